@@ -1,0 +1,91 @@
+# Marrowfin: `make run` and `make test` do the whole set-up on a fresh Debian 12 machine.
+SHELL := /bin/bash
+BUILD      ?= build
+BUILD_SAN  ?= build-asan
+BUILD_FUZZ ?= build-fuzz
+JOBS       ?= $(shell nproc)
+GAME_ROOT  ?= $(BUILD)/game
+FUZZ_SECONDS ?= 20
+CMAKE_FLAGS ?=
+
+DEB_PACKAGES := cmake ninja-build g++ pkg-config googletest libgtest-dev libgmock-dev libbenchmark-dev \
+	libsdl2-dev libfreetype-dev libfontconfig-dev fonts-liberation2 fonts-dejavu-core \
+	libfluidsynth-dev timgm6mb-soundfont \
+	libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev \
+	zlib1g-dev clang libclang-rt-14-dev
+
+.PHONY: all deps configure build content run test test-unit test-asan fuzz bench clean help
+
+all: build
+
+help:
+	@echo "make run    - install what is missing, build, make the content, start the game"
+	@echo "make test   - the same set-up, then every test (sanitizers and fuzzing too when CI=true)"
+	@echo "make bench  - build and run the benchmarks"
+
+# Installs the Debian packages that are missing (needs root or sudo).
+deps:
+	@missing=$$(for p in $(DEB_PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
+	if [ -n "$$missing" ]; then \
+		echo "Installing missing packages:" $$missing; \
+		SUDO=; [ "$$(id -u)" = 0 ] || SUDO=sudo; \
+		$$SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq $$missing; \
+	fi
+
+$(BUILD)/build.ninja: | deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+
+configure: deps $(BUILD)/build.ninja
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+# Writes the default content into the game root when it is missing or older than the generator.
+content: build
+	@gen=$(BUILD)/tools/mfcontent; \
+	if [ -x $$gen ]; then \
+		if [ ! -f $(GAME_ROOT)/.content-stamp ] || [ $$gen -nt $(GAME_ROOT)/.content-stamp ]; then \
+			echo "Generating content into $(GAME_ROOT)"; \
+			mkdir -p $(GAME_ROOT) && $$gen --out $(GAME_ROOT) && touch $(GAME_ROOT)/.content-stamp; \
+		fi; \
+	fi
+
+run: content
+	cd $(GAME_ROOT) && ../marrowfin $(ARGS)
+
+test-unit: content
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+$(BUILD_SAN)/build.ninja: | deps
+	cmake -S . -B $(BUILD_SAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMF_SANITIZE=ON $(CMAKE_FLAGS)
+
+test-asan: deps $(BUILD_SAN)/build.ninja
+	cmake --build $(BUILD_SAN) -j $(JOBS)
+	cd $(BUILD_SAN) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+		ctest --output-on-failure -j $(JOBS) --timeout 900
+
+$(BUILD_FUZZ)/build.ninja: | deps
+	CC=clang CXX=clang++ cmake -S . -B $(BUILD_FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMF_FUZZ=ON $(CMAKE_FLAGS)
+
+# Runs every fuzz target for FUZZ_SECONDS on its seed corpus.
+fuzz: deps $(BUILD_FUZZ)/build.ninja
+	cmake --build $(BUILD_FUZZ) -j $(JOBS) --target fuzzers
+	@set -e; for f in $(BUILD_FUZZ)/fuzz/fuzz_*; do \
+		[ -x $$f ] || continue; name=$$(basename $$f); \
+		mkdir -p $(BUILD_FUZZ)/corpus/$$name; seeds=; [ -d fuzz/corpus/$$name ] && seeds=fuzz/corpus/$$name; \
+		echo "fuzzing $$name for $(FUZZ_SECONDS)s"; \
+		$$f -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 -print_final_stats=0 \
+			$(BUILD_FUZZ)/corpus/$$name $$seeds 2>$(BUILD_FUZZ)/$$name.log || { tail -n 40 $(BUILD_FUZZ)/$$name.log; exit 1; }; \
+	done
+
+ifeq ($(CI),true)
+test: test-unit test-asan fuzz
+else
+test: test-unit
+endif
+
+bench: build
+	@for b in $(BUILD)/bench/bench_*; do [ -x $$b ] && $$b; done
+
+clean:
+	rm -rf $(BUILD) $(BUILD_SAN) $(BUILD_FUZZ)

@@ -1,0 +1,22 @@
+// The program's own options (words starting with "--") and the rest of the command line,
+// which the game compares whole with "/record" and "/play".
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+struct CommandLineOptions {
+    bool help = false;
+    bool headless = false;
+    bool fullscreen = false;
+    long frames = -1;                                // end after this many frames; -1 = no limit
+    std::string root;                                // game root, used as the working folder
+    std::vector<std::pair<long, std::string>> shots; // write the picture after frame N
+    std::string inputScript;                         // headless input script
+    std::string gameLine;                            // what remains, words joined by one blank
+};
+
+// Raises std::runtime_error with a plain message for an unknown or malformed option.
+CommandLineOptions ParseCommandLine(int argc, const char* const* argv);
+const char* CommandLineHelp();

@@ -1,0 +1,96 @@
+// The seam between the game and the machine: a window (or none), its events, the picture,
+// the clock, raw input state and the audio device. Two backends implement it: SDL and
+// headless (virtual clock, scripted input, no audio device, frames kept for tests).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// One event from the machine, already in game terms. Keys are DirectInput key codes.
+struct Event {
+    enum class Type {
+        Quit,        // the window's close button, or the script's end
+        Activate,    // the window gained focus: active = 1, or lost it: active = 0
+        Key,         // key = DIK code, down
+        MouseMotion, // dx, dy relative motion
+        MouseButton, // button 0 left, 1 right, 2 middle; down
+    };
+    Type type = Type::Quit;
+    int key = 0;
+    int button = 0;
+    bool down = false;
+    bool active = false;
+    int dx = 0, dy = 0;
+};
+
+// Snapshot of the raw input devices, kept up to date by PumpEvents.
+struct RawInput {
+    uint8_t keys[256] = {};     // nonzero while the DIK key is down
+    int mouseDx = 0, mouseDy = 0; // motion since the last TakeMouseMotion
+    bool mouseButtons[3] = {};
+    bool capsLock = false;
+    bool swapButtons = false;   // the system's swapped-buttons setting
+};
+
+// Audio is pulled: the device calls the callback from its own thread for interleaved
+// stereo 16-bit samples at the rate it opened with.
+using AudioCallback = std::function<void(int16_t* stereo, int frames)>;
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+
+    virtual bool IsHeadless() const = 0;
+
+    // Clock in milliseconds since the backend started; Sleep waits (headless: advances).
+    virtual uint32_t Ticks() = 0;
+    virtual void Sleep(uint32_t ms) = 0;
+
+    // The one window, with a picture of width x height. Windowed unless fullscreen.
+    virtual bool OpenWindow(const std::string& title, int width, int height, bool fullscreen) = 0;
+    virtual void CloseWindow() = 0;
+    virtual bool HasWindow() const = 0;
+    virtual void SetTitle(const std::string& title) = 0;
+    virtual void ToggleFullscreen() = 0;
+
+    // Moves pending machine events into out and updates the raw input state.
+    virtual void PumpEvents(std::vector<Event>& out) = 0;
+    // Waits up to ms for an event (headless: returns at once).
+    virtual void WaitEvent(uint32_t ms) = 0;
+
+    // Shows a 16-bit 5-6-5 picture; pitch in pixels. Counts one presented frame.
+    virtual void Present(const uint16_t* pixels, int width, int height, int pitch) = 0;
+    virtual uint64_t FramesPresented() const = 0;
+
+    virtual RawInput& Input() = 0;
+    void TakeMouseMotion(int& dx, int& dy) {
+        dx = Input().mouseDx;
+        dy = Input().mouseDy;
+        Input().mouseDx = Input().mouseDy = 0;
+    }
+
+    // A plain message to the user (a message box where a window system exists).
+    virtual void ShowMessage(const std::string& title, const std::string& text) = 0;
+
+    // Audio output: false when there is no device (the game then runs silently).
+    virtual bool OpenAudio(int rate, AudioCallback callback) = 0;
+    virtual void CloseAudio() = 0;
+    virtual bool HasAudio() const = 0;
+    // Brackets changes to data the audio callback reads.
+    virtual void LockAudio() = 0;
+    virtual void UnlockAudio() = 0;
+};
+
+// The process's backend. Set once at start-up; tests install a headless one.
+void SetBackend(std::unique_ptr<Backend> backend);
+bool HasBackend();
+Backend& GetBackend(); // a headless backend is created on first use if none was set
+std::unique_ptr<Backend> CreateSdlBackend();
+std::unique_ptr<Backend> CreateHeadlessBackend();
+
+} // namespace platform

@@ -1,0 +1,16 @@
+// The runtime library's random generator as the game relies on it: values 0 to 32767 from a
+// linear congruential sequence, so one seed always gives the same game.
+#pragma once
+
+#include <cstdint>
+
+namespace crt {
+
+constexpr int kRandMax = 32767;
+
+int rand();
+void srand(uint32_t seed);
+// Seconds since the epoch, as time(NULL); the headless backend makes it follow its clock.
+uint32_t timeNow();
+
+} // namespace crt

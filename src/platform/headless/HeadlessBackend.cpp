@@ -1,0 +1,132 @@
+#include "platform/headless/HeadlessBackend.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace platform {
+
+HeadlessBackend::HeadlessBackend() = default;
+
+std::unique_ptr<Backend> CreateHeadlessBackend() { return std::make_unique<HeadlessBackend>(); }
+
+bool HeadlessBackend::OpenWindow(const std::string& title, int, int, bool fullscreen) {
+    m_window = true;
+    m_title = title;
+    m_fullscreen = fullscreen;
+    return true;
+}
+
+void HeadlessBackend::PumpEvents(std::vector<Event>& out) {
+    if (m_window && !m_sentActivate) {
+        m_sentActivate = true;
+        Event e;
+        e.type = Event::Type::Activate;
+        e.active = true;
+        out.push_back(e);
+    }
+    while (!m_script.empty() && m_script.begin()->first <= m_frames) {
+        Event e = m_script.begin()->second;
+        m_script.erase(m_script.begin());
+        switch (e.type) {
+        case Event::Type::Key:
+            if (e.key > 0 && e.key < 256) m_input.keys[e.key] = e.down ? 0x80 : 0;
+            break;
+        case Event::Type::MouseMotion:
+            m_input.mouseDx += e.dx;
+            m_input.mouseDy += e.dy;
+            break;
+        case Event::Type::MouseButton:
+            if (e.button >= 0 && e.button < 3) m_input.mouseButtons[e.button] = e.down;
+            break;
+        default:
+            break;
+        }
+        out.push_back(e);
+    }
+}
+
+void HeadlessBackend::Present(const uint16_t* pixels, int width, int height, int pitch) {
+    m_last.resize(static_cast<size_t>(width) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            m_last[static_cast<size_t>(y) * width + x] = pixels[static_cast<size_t>(y) * pitch + x];
+    m_lastW = width;
+    m_lastH = height;
+    ++m_frames;
+    if (onPresent) onPresent(m_frames, m_last.data(), width, height);
+}
+
+void HeadlessBackend::ShowMessage(const std::string& title, const std::string& text) {
+    m_messages.push_back(title + ": " + text);
+}
+
+bool HeadlessBackend::LoadScript(const std::string& hostPath, std::string& error) {
+    std::ifstream in(hostPath);
+    if (!in) {
+        error = "cannot open input script " + hostPath;
+        return false;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ParseScript(ss.str(), error);
+}
+
+bool HeadlessBackend::ParseScript(const std::string& text, std::string& error) {
+    std::istringstream lines(text);
+    std::string line;
+    int lineNo = 0;
+    while (std::getline(lines, line)) {
+        ++lineNo;
+        if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+        std::istringstream w(line);
+        uint64_t frame;
+        std::string what;
+        if (!(w >> frame)) {
+            std::string rest;
+            if (std::istringstream(line) >> rest) {
+                error = "input script line " + std::to_string(lineNo) + ": expected a frame number";
+                return false;
+            }
+            continue;
+        }
+        if (!(w >> what)) {
+            error = "input script line " + std::to_string(lineNo) + ": expected an event";
+            return false;
+        }
+        Event e;
+        std::string state;
+        bool ok = true;
+        if (what == "key") {
+            e.type = Event::Type::Key;
+            ok = static_cast<bool>(w >> e.key >> state) && e.key > 0 && e.key < 256;
+            e.down = state == "down";
+            ok = ok && (state == "down" || state == "up");
+        } else if (what == "mouse") {
+            e.type = Event::Type::MouseMotion;
+            ok = static_cast<bool>(w >> e.dx >> e.dy);
+        } else if (what == "button") {
+            e.type = Event::Type::MouseButton;
+            ok = static_cast<bool>(w >> e.button >> state) && e.button >= 0 && e.button < 3;
+            e.down = state == "down";
+            ok = ok && (state == "down" || state == "up");
+        } else if (what == "activate") {
+            e.type = Event::Type::Activate;
+            int a = 0;
+            ok = static_cast<bool>(w >> a);
+            e.active = a != 0;
+        } else if (what == "quit") {
+            e.type = Event::Type::Quit;
+        } else {
+            ok = false;
+        }
+        if (!ok) {
+            error = "input script line " + std::to_string(lineNo) + ": cannot read \"" + line + "\"";
+            return false;
+        }
+        Script(frame, e);
+    }
+    return true;
+}
+
+} // namespace platform

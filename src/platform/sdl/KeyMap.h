@@ -1,0 +1,6 @@
+#pragma once
+
+// DirectInput key code (DIK) for an SDL scancode; 0 when the key has none.
+namespace platform::sdl {
+int DikFromScancode(int scancode);
+}
