@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <strings.h>
 
@@ -27,7 +28,12 @@ FT_Library Library() {
 }
 
 bool FontconfigReady() {
-    static bool ok = FcInit() == FcTrue;
+    static bool ok = [] {
+        if (FcInit() != FcTrue) return false;
+        // Give fontconfig's configuration back at exit.
+        std::atexit([] { FcFini(); });
+        return true;
+    }();
     return ok;
 }
 
