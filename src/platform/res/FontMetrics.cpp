@@ -5,6 +5,7 @@
 #include FT_FREETYPE_H
 
 #include <cctype>
+#include <cstdlib>
 #include <cstdint>
 
 namespace platform::res {
@@ -39,13 +40,23 @@ const char* MetricAlias(const std::string& face) {
 
 } // namespace
 
+bool FontconfigReady() {
+    // Once per process; closed again at exit, which also frees what its set-up keeps.
+    static const bool ready = [] {
+        if (!FcInit()) return false;
+        std::atexit(FcFini);
+        return true;
+    }();
+    return ready;
+}
+
 int PointsToPixels(int points) {
     int64_t v = int64_t(points) * 96;
     return static_cast<int>(v >= 0 ? (v + 36) / 72 : (v - 36) / 72);
 }
 
 bool FindFontFile(const std::string& face, int weight, bool italic, FontFile& out) {
-    if (!FcInit()) return false;
+    if (!FontconfigReady()) return false;
     FcPattern* pattern = FcPatternCreate();
     if (!pattern) return false;
     if (!face.empty()) FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(face.c_str()));

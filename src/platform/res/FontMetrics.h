@@ -13,6 +13,10 @@ struct FontFile {
     std::string family; // the family fontconfig chose
 };
 
+// Initialises fontconfig once for the process (false when it cannot be); it is closed at exit,
+// so fontconfig objects must not outlive main. Everything here calls it first.
+bool FontconfigReady();
+
 // The font file for a face name, weight (400 normal, 700 bold) and slant. False when
 // fontconfig has no font at all. "MS Sans Serif", "Arial", "Times New Roman", "Courier New"
 // and similar classic names prefer Liberation Sans, Serif or Mono unless the named face itself
