@@ -12,7 +12,8 @@
 namespace platform::fs {
 
 // Replaces (or creates) the file of a game name with bytes. The folder must exist. A new file
-// gets the usual permissions (0666 less the umask); a replaced file keeps its own. Returns false
+// gets the usual permissions (0666 less the umask); a replaced file keeps its own (a symbolic
+// link at the name is replaced by the file, not followed). Returns false
 // and sets *error (when given) to a message naming the file and the cause on failure.
 bool WriteFileAtomically(std::string_view gameName, std::string_view bytes,
                          std::string* error = nullptr);

@@ -65,7 +65,7 @@ public:
     const std::string& Folder() const { return m_folder; }
     std::string FilePath() const;
 
-    // Null when the value does not exist.
+    // Null when the value does not exist; the pointer holds until the store next changes.
     const Value* Get(std::string_view key, std::string_view name);
     // Sets a value (creating its key) and saves. False when the value could not be saved; it
     // is then still held for this run.
