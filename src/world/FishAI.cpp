@@ -586,7 +586,7 @@ std::string CFishAI::BehaviourToText(const behaviourFile& file) {
     out += "# Marrowfin fish behaviour\n";
     out += std::string("behaviour ") + (file.bPoints ? "B" : "A") + "\n";
 
-    size_t refWidth = 0;
+    size_t refWidth = 6; // at least the width of the "toward" heading
     for (size_t i = 0; i < types.size(); ++i) refWidth = std::max(refWidth, typeRef(types, i).size());
 
     for (size_t i = 0; i < types.size(); ++i) {
