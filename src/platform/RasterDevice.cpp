@@ -489,14 +489,14 @@ RasterViewport::~RasterViewport() = default;
 
 HRESULT RasterViewport::SetViewport2(const D3DVIEWPORT2* vp) {
     if (!vp || vp->dwSize != sizeof(D3DVIEWPORT2) || vp->dvClipWidth == 0 || vp->dvClipHeight == 0)
-        return DDERR_INVALIDPARAMS;
+        return D3DERR_INVALIDPARAMS;
     m_desc = *vp;
     m_bSet = true;
     return D3D_OK;
 }
 
 HRESULT RasterViewport::GetViewport2(D3DVIEWPORT2* vp) const {
-    if (!vp) return DDERR_INVALIDPARAMS;
+    if (!vp) return D3DERR_INVALIDPARAMS;
     *vp = m_desc;
     return D3D_OK;
 }
@@ -506,7 +506,7 @@ HRESULT RasterViewport::Clear(DWORD count, const D3DRECT* rects, DWORD flags) {
 }
 
 HRESULT RasterViewport::Clear2(DWORD count, const D3DRECT* rects, DWORD flags, DWORD color, float z) {
-    if (!m_pDevice || (count && !rects)) return DDERR_INVALIDPARAMS;
+    if (!m_pDevice || (count && !rects)) return D3DERR_INVALIDPARAMS;
     RenderTarget t = m_pDevice->Target();
     const uint16_t px = Pixel565FromRgb(color);
     const uint16_t zv = static_cast<uint16_t>(ClampF(z, 0.0f, 1.0f) * 65535.0f + 0.5f);
@@ -550,7 +550,7 @@ RasterDevice::~RasterDevice() {
 }
 
 HRESULT RasterDevice::AddViewport(RasterViewport* vp) {
-    if (!vp || vp->m_pDevice) return DDERR_INVALIDPARAMS;
+    if (!vp || vp->m_pDevice) return D3DERR_INVALIDPARAMS;
     vp->AddRef();
     vp->m_pDevice = this;
     m_viewports.push_back(vp);
@@ -559,7 +559,7 @@ HRESULT RasterDevice::AddViewport(RasterViewport* vp) {
 
 HRESULT RasterDevice::DeleteViewport(RasterViewport* vp) {
     auto it = std::find(m_viewports.begin(), m_viewports.end(), vp);
-    if (it == m_viewports.end()) return DDERR_INVALIDPARAMS;
+    if (it == m_viewports.end()) return D3DERR_INVALIDPARAMS;
     m_viewports.erase(it);
     if (m_pViewport == vp) m_pViewport = nullptr;
     vp->m_pDevice = nullptr;
@@ -568,7 +568,7 @@ HRESULT RasterDevice::DeleteViewport(RasterViewport* vp) {
 }
 
 HRESULT RasterDevice::SetCurrentViewport(RasterViewport* vp) {
-    if (!vp || vp->m_pDevice != this) return DDERR_INVALIDPARAMS;
+    if (!vp || vp->m_pDevice != this) return D3DERR_INVALIDPARAMS;
     m_pViewport = vp;
     return D3D_OK;
 }
@@ -587,51 +587,52 @@ HRESULT RasterDevice::EndScene() {
 }
 
 HRESULT RasterDevice::SetTransform(DWORD state, const D3DMATRIX* m) {
-    if (!m) return DDERR_INVALIDPARAMS;
+    if (!m) return D3DERR_INVALIDPARAMS;
     switch (state) {
     case D3DTRANSFORMSTATE_WORLD: m_world = *m; return D3D_OK;
     case D3DTRANSFORMSTATE_VIEW: m_view = *m; return D3D_OK;
     case D3DTRANSFORMSTATE_PROJECTION: m_projection = *m; return D3D_OK;
-    default: return DDERR_INVALIDPARAMS;
+    default: return D3DERR_INVALIDPARAMS;
     }
 }
 
 HRESULT RasterDevice::GetTransform(DWORD state, D3DMATRIX* m) const {
-    if (!m) return DDERR_INVALIDPARAMS;
+    if (!m) return D3DERR_INVALIDPARAMS;
     switch (state) {
     case D3DTRANSFORMSTATE_WORLD: *m = m_world; return D3D_OK;
     case D3DTRANSFORMSTATE_VIEW: *m = m_view; return D3D_OK;
     case D3DTRANSFORMSTATE_PROJECTION: *m = m_projection; return D3D_OK;
-    default: return DDERR_INVALIDPARAMS;
+    default: return D3DERR_INVALIDPARAMS;
     }
 }
 
 HRESULT RasterDevice::SetRenderState(DWORD state, DWORD value) {
-    if (state >= D3DRENDERSTATE_MAX) return DDERR_INVALIDPARAMS;
+    if (state >= D3DRENDERSTATE_MAX) return D3DERR_INVALIDPARAMS;
     m_renderStates[state] = value;
     return D3D_OK;
 }
 
 HRESULT RasterDevice::GetRenderState(DWORD state, DWORD* value) const {
-    if (state >= D3DRENDERSTATE_MAX || !value) return DDERR_INVALIDPARAMS;
+    if (state >= D3DRENDERSTATE_MAX || !value) return D3DERR_INVALIDPARAMS;
     *value = m_renderStates[state];
     return D3D_OK;
 }
 
 HRESULT RasterDevice::SetLightState(DWORD state, DWORD value) {
-    if (state >= D3DLIGHTSTATE_MAX) return DDERR_INVALIDPARAMS;
+    if (state >= D3DLIGHTSTATE_MAX) return D3DERR_INVALIDPARAMS;
     m_lightStates[state] = value;
     return D3D_OK;
 }
 
 HRESULT RasterDevice::GetLightState(DWORD state, DWORD* value) const {
-    if (state >= D3DLIGHTSTATE_MAX || !value) return DDERR_INVALIDPARAMS;
+    if (state >= D3DLIGHTSTATE_MAX || !value) return D3DERR_INVALIDPARAMS;
     *value = m_lightStates[state];
     return D3D_OK;
 }
 
 HRESULT RasterDevice::SetTexture(DWORD stage, RasterTexture* texture) {
-    if (stage != 0) return DDERR_INVALIDPARAMS;
+    if (stage != 0) return D3DERR_INVALIDPARAMS;
+    ++m_stats.textureChanges;
     if (texture) texture->AddRef();
     if (m_pTexture) m_pTexture->Release();
     m_pTexture = texture;
@@ -640,10 +641,11 @@ HRESULT RasterDevice::SetTexture(DWORD stage, RasterTexture* texture) {
 
 HRESULT RasterDevice::DrawPrimitive(DWORD type, DWORD fvf, const void* vertices, DWORD count, DWORD flags) {
     if (!m_bInScene) return D3DERR_SCENE_NOT_IN_SCENE;
-    if (fvf != D3DFVF_LVERTEX || (count && !vertices)) return DDERR_INVALIDPARAMS;
+    if (fvf != D3DFVF_LVERTEX || (count && !vertices)) return D3DERR_INVALIDPARAMS;
     if (type != D3DPT_TRIANGLELIST && type != D3DPT_TRIANGLESTRIP && type != D3DPT_TRIANGLEFAN)
-        return DDERR_INVALIDPARAMS;
-    if (!m_pViewport || !m_pViewport->m_bSet) return DDERR_INVALIDPARAMS;
+        return D3DERR_INVALIDPARAMS;
+    if (!m_pViewport || !m_pViewport->m_bSet) return D3DERR_INVALIDPARAMS;
+    ++m_stats.drawCalls;
     const int nTris = type == D3DPT_TRIANGLELIST ? static_cast<int>(count / 3)
                                                  : (count >= 3 ? static_cast<int>(count) - 2 : 0);
     m_stats.trianglesIn += static_cast<uint64_t>(nTris);
@@ -817,13 +819,13 @@ HRESULT RasterDevice::DrawPrimitive(DWORD type, DWORD fvf, const void* vertices,
 Raster3D* Raster3D::Create() { return new Raster3D; }
 
 HRESULT Raster3D::CreateDevice(RenderTargetSource target, RasterDevice** device) {
-    if (!device) return DDERR_INVALIDPARAMS;
+    if (!device) return D3DERR_INVALIDPARAMS;
     *device = new RasterDevice(std::move(target));
     return D3D_OK;
 }
 
 HRESULT Raster3D::CreateViewport(RasterViewport** viewport) {
-    if (!viewport) return DDERR_INVALIDPARAMS;
+    if (!viewport) return D3DERR_INVALIDPARAMS;
     *viewport = new RasterViewport;
     return D3D_OK;
 }

@@ -90,7 +90,7 @@ constexpr DWORD D3DCLEAR_ZBUFFER = 2;
 
 // Results.
 constexpr HRESULT D3D_OK = 0;
-constexpr HRESULT DDERR_INVALIDPARAMS = static_cast<HRESULT>(0x80070057u);
+constexpr HRESULT D3DERR_INVALIDPARAMS = static_cast<HRESULT>(0x80070057u);
 constexpr HRESULT D3DERR_SCENE_IN_SCENE = static_cast<HRESULT>(0x887602DAu);
 constexpr HRESULT D3DERR_SCENE_NOT_IN_SCENE = static_cast<HRESULT>(0x887602DBu);
 
@@ -209,6 +209,8 @@ struct RasterStats {
     uint64_t trianglesIn = 0;    // triangles given to DrawPrimitive
     uint64_t trianglesDrawn = 0; // triangles (after clipping) that reached the rasterizer
     uint64_t pixels = 0;         // pixels covered (before the Z test and the colour key)
+    uint64_t drawCalls = 0;      // DrawPrimitive calls inside a scene
+    uint64_t textureChanges = 0; // SetTexture calls
 };
 
 class RasterDevice : public RasterObject {
