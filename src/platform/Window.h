@@ -328,10 +328,12 @@ public:
                   const RECT& rect, CWnd* parent, UINT id, void* createParams = nullptr);
     BOOL CreateEx(DWORD exStyle, const char* className, const char* windowName, DWORD style,
                   int x, int y, int cx, int cy, CWnd* parent, UINT id, void* createParams = nullptr);
-    // Sends WM_DESTROY to the window, then destroys its children the same way (last created
-    // first), then sends WM_NCDESTROY and calls PostNcDestroy, which may delete the object.
-    // Focus and capture inside the window are cleared; its posted messages and timers are
-    // dropped. Destroying the application's main window posts the quit message.
+    // Sends WM_DESTROY to the window (its children still exist then), destroys its children
+    // the same way in window order, then sends WM_NCDESTROY and calls PostNcDestroy, which
+    // may delete the object. So WM_DESTROY goes parent first, WM_NCDESTROY children first.
+    // Focus (with WM_KILLFOCUS) and capture inside the window are cleared; its posted
+    // messages and timers are dropped. Destroying the application's main window clears
+    // m_pMainWnd and posts the quit message (code 0).
     BOOL DestroyWindow();
     virtual BOOL PreCreateWindow(CREATESTRUCT& cs);
     virtual void PostNcDestroy();

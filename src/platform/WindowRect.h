@@ -1,4 +1,5 @@
-// Point, size and rectangle helpers over the plain POINT, SIZE and RECT records.
+// Point, size and rectangle helpers over the plain POINT, SIZE and RECT records (which
+// bring their own comparisons).
 #pragma once
 
 #include "platform/WinTypes.h"
@@ -13,7 +14,7 @@ struct CSize : SIZE {
     CSize() = default;
     CSize(LONG x, LONG y) { cx = x, cy = y; }
     CSize(const SIZE& s) : SIZE(s) {}
-    bool operator==(const SIZE& o) const { return cx == o.cx && cy == o.cy; }
+    friend bool operator==(const CSize& a, const CSize& b) { return a.cx == b.cx && a.cy == b.cy; }
 };
 
 struct CPoint : POINT {
@@ -25,7 +26,6 @@ struct CPoint : POINT {
         return CPoint(static_cast<int16_t>(l & 0xFFFF), static_cast<int16_t>((l >> 16) & 0xFFFF));
     }
     void Offset(LONG dx, LONG dy) { x += dx, y += dy; }
-    bool operator==(const POINT& o) const { return x == o.x && y == o.y; }
     CPoint operator+(const POINT& o) const { return CPoint(x + o.x, y + o.y); }
     CPoint operator-(const POINT& o) const { return CPoint(x - o.x, y - o.y); }
 };
@@ -86,8 +86,6 @@ struct CRect : RECT {
         return true;
     }
 
-    bool operator==(const RECT& o) const { return ::operator==(static_cast<const RECT&>(*this), o); }
-    bool operator!=(const RECT& o) const { return !(*this == o); }
     CRect operator&(const RECT& o) const {
         CRect r;
         r.IntersectRect(*this, o);
