@@ -271,6 +271,7 @@ bool IsWindow(const CWnd* wnd);
 
 // Focus and capture, process-wide. SetFocus sends WM_KILLFOCUS (wParam = new window) to the
 // old focus, then WM_SETFOCUS (wParam = old window) to the new one; both return the old one.
+// A pointer that names no live window is refused (SetFocus returns null, nothing changes).
 CWnd* SetFocus(CWnd* wnd);
 CWnd* GetFocus();
 CWnd* SetCapture(CWnd* wnd);
@@ -314,7 +315,10 @@ class CDataExchange;
 class CWnd {
 public:
     CWnd();
-    // A window still alive is destroyed here; note that only CWnd's own handlers run then.
+    // A window still alive is destroyed here. Only CWnd's own handlers run then (the derived
+    // parts are gone): a class whose handlers must see its end calls DestroyWindow in its
+    // own destructor. Inside members, the free SendMessage/PostMessage/IsWindow/SetFocus
+    // need "::" (the members of the same names hide them).
     virtual ~CWnd();
     CWnd(const CWnd&) = delete;
     CWnd& operator=(const CWnd&) = delete;
