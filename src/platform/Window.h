@@ -566,8 +566,8 @@ public:
     // InitInstance, then Run; when InitInstance fails, ExitInstance alone.
     int Main();
 
-    // The settings store lives under the company name and the application name.
-    void SetRegistryKey(const char* company) { m_strRegistryKey = company ? company : ""; }
+    // The settings store's profile functions work under "company\\application name" from now.
+    void SetRegistryKey(const char* company);
     const std::string& GetRegistryKey() const { return m_strRegistryKey; }
     // The name given to the constructor, else string resource IDS_APP_TITLE, else "App".
     std::string GetAppName() const;

@@ -1,6 +1,7 @@
 // The application object and the message loop.
 #include "platform/Backend.h"
 #include "platform/Resources.h"
+#include "platform/Settings.h"
 #include "platform/Window.h"
 #include "platform/WindowInternal.h"
 
@@ -32,6 +33,11 @@ std::string CWinApp::GetAppName() const {
     if (platform::res::Resources().LoadString(IDS_APP_TITLE, title) && !title.empty())
         return title.substr(0, title.find('\n'));
     return "App";
+}
+
+void CWinApp::SetRegistryKey(const char* company) {
+    m_strRegistryKey = company ? company : "";
+    platform::settings::SetRegistryKey(m_strRegistryKey, GetAppName());
 }
 
 int CWinApp::DoMessageBox(const std::string& prompt, UINT, UINT) {

@@ -3,6 +3,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Resources.h"
+#include "platform/Settings.h"
 
 using wndtest::LogWnd;
 using wndtest::WindowTest;
@@ -266,8 +267,13 @@ TEST_F(WindowTest, AppNameAndRegistryKey) {
     platform::res::Resources().AddString(IDS_APP_TITLE, "Marrow Test\nmore");
     EXPECT_EQ(unnamed.GetAppName(), "Marrow Test");
     EXPECT_EQ(unnamed.GetRegistryKey(), "");
+
+    std::string key = platform::settings::GetAppKey();
     unnamed.SetRegistryKey("Company");
     EXPECT_EQ(unnamed.GetRegistryKey(), "Company");
+    EXPECT_EQ(platform::settings::GetAppKey(), "Company\\Marrow Test"); // where the profiles go
+    size_t cut = key.find('\\');
+    platform::settings::SetRegistryKey(key.substr(0, cut), cut == std::string::npos ? "" : key.substr(cut + 1));
 }
 
 // ---- frame ----
