@@ -566,7 +566,7 @@ public:
     // InitInstance, then Run; when InitInstance fails, ExitInstance alone.
     int Main();
 
-    // The settings store's profile functions work under "company\\application name" from now.
+    // The settings store's profile functions work under company\application name from now.
     void SetRegistryKey(const char* company);
     const std::string& GetRegistryKey() const { return m_strRegistryKey; }
     // The name given to the constructor, else string resource IDS_APP_TITLE, else "App".

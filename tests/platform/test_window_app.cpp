@@ -330,3 +330,12 @@ TEST_F(WindowTest, LoadFrameWithoutAStringKeepsTheWindowsTitle) {
     EXPECT_NE(frame.GetClassName(), AfxRegisterWndClass(1));
     EXPECT_FALSE(frame.LoadFrame(128)); // already a window
 }
+
+TEST_F(WindowTest, TheGamesFrameTakesItsTitleFromTheShippedStrings) {
+    CFrameWnd frame;
+    ASSERT_TRUE(frame.LoadFrame(128));
+    EXPECT_EQ(frame.GetTitle(), "Marrowfin");
+    EXPECT_EQ(backend->Title(), "Marrowfin");
+    TestApp app(nullptr);
+    EXPECT_EQ(app.GetAppName(), "Marrowfin");
+}

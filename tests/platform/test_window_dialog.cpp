@@ -223,3 +223,32 @@ TEST_F(WindowTest, AnIntegerTextThatIsNoNumberFailsTheExchange) {
         EXPECT_EQ(s.m_strName, "Cy") << "values before the failing one are taken";
     }
 }
+
+TEST_F(WindowTest, TheShippedNewDiverTemplateExchangesItsChoices) {
+    struct NewDiver : CDialog {
+        void DoDataExchange(CDataExchange* dx) override {
+            DDX_Radio(dx, 1017, m_nDifficulty);
+            DDX_Text(dx, 1021, m_strName);
+            DDX_Radio(dx, 1065, m_nSex);
+        }
+        std::string m_strName;
+        int m_nSex = 0, m_nDifficulty = 0;
+    } dlg;
+    ASSERT_TRUE(dlg.Create(116)); // from the program's own bundle
+    auto checked = [&](int id) { return dlg.GetDlgItem(id)->SendMessage(BM_GETCHECK); };
+    dlg.m_nSex = 1;
+    dlg.m_nDifficulty = 0;
+    dlg.m_strName = "Mara";
+    ASSERT_TRUE(dlg.UpdateData(FALSE));
+    EXPECT_EQ(checked(1065), 0);
+    EXPECT_EQ(checked(1066), 1);
+    EXPECT_EQ(checked(1017), 1);
+    EXPECT_EQ(checked(1018) + checked(1019), 0);
+
+    dlg.GetDlgItem(1017)->SendMessage(BM_SETCHECK, BST_UNCHECKED);
+    dlg.GetDlgItem(1019)->SendMessage(BM_SETCHECK, BST_CHECKED);
+    ASSERT_TRUE(dlg.UpdateData(TRUE));
+    EXPECT_EQ(dlg.m_nDifficulty, 2);
+    EXPECT_EQ(dlg.m_nSex, 1);
+    EXPECT_EQ(dlg.m_strName, "Mara");
+}
