@@ -1,15 +1,13 @@
 #include "scene/Model.h"
 
-#include "device/TextureCache.h"
-#include "platform/Files.h"
+#include "device/TextureSurface.h"
+#include "files/MgrFile.h"
 #include "scene/Math3D.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <map>
 
 namespace {
@@ -242,7 +240,7 @@ void CModel::LoadTextures(const std::vector<std::string>& names) {
         std::string name = names[i];
         auto it = Substitutions().find(name);
         if (it != Substitutions().end()) name = it->second;
-        platform::RasterTexture* t = texturecache::Find(name).texture;
+        platform::RasterTexture* t = CTextureSurface::FindTexture(name).texture;
         if (!t) throw CAutoRelease<platform::RasterTexture>::error{};
         t->AddRef();
         m_pTextures[i] = t;
@@ -481,6 +479,8 @@ void CModel::HideTexture(const std::string& name) {
 }
 
 void CModel::PrepareAll() {
+    // Before the first model there is nothing to prepare (a 3-D view whose model failed to load).
+    if (Registry().IsEmpty()) return;
     std::vector<CModel*>& r = *Registry();
     // A model may not remove others while preparing, but index from the end defensively.
     for (size_t i = r.size(); i-- > 0;)
@@ -515,10 +515,9 @@ void CModelFile::Clear() {
 void CModelFile::LoadFile(const std::string& name) {
     Clear();
     const std::string fileName = name + ".model";
-    std::ifstream in(platform::fs::HostPath(fileName), std::ios::binary);
-    if (!in) throw error("The model file \"" + fileName + "\" was not found");
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    LoadBytes(bytes.data(), bytes.size(), fileName);
+    // The mesh is decoded out of the view field by field, so the file need not stay mapped.
+    TMemMapFile file(GlobalPtr<CMgrFile>::Get()->FindFile(fileName), 0, 1);
+    LoadBytes(file.m_pView, file.m_pView ? static_cast<size_t>(file.m_nSize) : 0, fileName);
 }
 
 void CModelFile::LoadBytes(const uint8_t* data, size_t size, const std::string& nameForErrors) {
