@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <map>
 
@@ -276,6 +278,14 @@ void CModel::Prepare() {
     BuildVertices();
 }
 
+namespace {
+// Frames in the loop: the range's length, or every frame; at least 1.
+int LoopLength(int32_t start, int32_t end, int32_t frames) {
+    const int64_t n = end != 0 ? static_cast<int64_t>(end) - start + 1 : frames;
+    return static_cast<int>(std::clamp<int64_t>(n, 1, INT32_MAX));
+}
+} // namespace
+
 int CModel::FrameIndex(int i) const {
     if (m_nFrames <= 0) return 0;
     i %= m_nFrames;
@@ -292,7 +302,7 @@ void CModel::BuildVertices() {
     if (animated) {
         int n;
         for (;;) {
-            n = m_nRangeEnd != 0 ? m_nRangeEnd - m_nRangeStart + 1 : m_nFrames;
+            n = LoopLength(m_nRangeStart, m_nRangeEnd, m_nFrames); // a reversed range holds its first frame
             if (m_nTarget >= 1) {
                 if (!m_bToTarget && m_fTime > 1.0f) {
                     m_nTarget = -1; // blended back: the target is done
@@ -302,16 +312,15 @@ void CModel::BuildVertices() {
             }
             break;
         }
-        if (n < 1) n = 1; // a reversed range holds its first frame
         if (!std::isfinite(m_fTime)) m_fTime = 0;
         m_fTime = std::fmod(m_fTime, static_cast<float>(n));
         if (m_fTime < 0) m_fTime += static_cast<float>(n);
-        const int i = static_cast<int>(std::floor(m_fTime));
+        const int i = std::min(static_cast<int>(std::floor(m_fTime)), n - 1);
         f = m_fTime - static_cast<float>(i);
         int a, b;
         if (m_nTarget < 1) {
-            a = m_nRangeStart + i;
-            b = m_nRangeStart + (i + 1) % n;
+            a = static_cast<int>((static_cast<int64_t>(m_nRangeStart) + i) % INT32_MAX);
+            b = static_cast<int>((static_cast<int64_t>(m_nRangeStart) + (i + 1) % n) % INT32_MAX);
         } else if (m_bToTarget) {
             a = m_nRangeEnd;
             b = m_nTarget;
@@ -440,8 +449,7 @@ void CModel::GetDrawnVertices(std::vector<D3DVECTOR>& out) {
 
 float CModel::SetAnimationTime(float time) {
     if (time != m_fTime) {
-        int n = m_nRangeEnd != 0 ? m_nRangeEnd - m_nRangeStart + 1 : m_nFrames;
-        if (n < 1) n = 1;
+        const int n = LoopLength(m_nRangeStart, m_nRangeEnd, m_nFrames);
         if (!std::isfinite(time)) time = 0;
         m_fTime = std::fmod(time, static_cast<float>(n));
         if (m_fTime < 0) m_fTime = std::fmod(static_cast<float>(n) + m_fTime, static_cast<float>(n));
