@@ -98,8 +98,15 @@ inline uint16_t Pack888(int r, int g, int b) {
 inline int Expand5(int v) { return (v << 3) | (v >> 2); }
 inline int Expand6(int v) { return (v << 2) | (v >> 4); }
 
-// NaN comes out as lo, so the result always converts to an integer.
-inline float ClampF(float v, float lo, float hi) { return v >= lo ? (v <= hi ? v : hi) : lo; }
+// NaN comes out as lo, so the result always converts to an integer (min/max, no branches).
+inline float ClampF(float v, float lo, float hi) { return std::min(hi, std::max(lo, v)); }
+
+// floor for the texture shift; values too large for an int are whole numbers already.
+inline float FloorF(float v) {
+    if (!(std::fabs(v) < 8388608.0f)) return v;
+    float t = static_cast<float>(static_cast<int>(v));
+    return t > v ? t - 1.0f : t;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Per-draw constants.
@@ -394,7 +401,8 @@ RasterFn PickRaster(int zm, int tm, bool fog, bool blend, bool shade) {
 // Clipping in homogeneous space.
 
 inline uint16_t Outcode(const RasterClipVertex& v, const DrawCtx& c) {
-    if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z) || !std::isfinite(v.w)) return kBad;
+    // One test for NaN and infinity in any coordinate.
+    if (!(std::fabs(v.x) + std::fabs(v.y) + std::fabs(v.z) + std::fabs(v.w) < 3.0e38f)) return kBad;
     uint16_t oc = 0;
     if (v.z < 0) oc |= kOutNear;
     if (v.z > v.w) oc |= kOutFar;
@@ -722,6 +730,8 @@ HRESULT RasterDevice::DrawPrimitive(DWORD type, DWORD fvf, const void* vertices,
     c.dither = m_renderStates[D3DRENDERSTATE_DITHERENABLE] ? kDither.ordered : kDither.round;
     const RasterFn flatFn = PickRaster(zm, tm, fog, blend, false);
     const RasterFn shadeFn = PickRaster(zm, tm, fog, blend, true);
+    // An opaque flat colour blends to exactly its own value: the loop without blending.
+    const RasterFn opaqueFn = PickRaster(zm, tm, fog, false, false);
 
     // Transform every vertex once.
     D3DMATRIX m = m_world;
@@ -737,8 +747,8 @@ HRESULT RasterDevice::DrawPrimitive(DWORD type, DWORD fvf, const void* vertices,
     };
     m = mul(mul(m_world, m_view), m_projection);
     const auto* src = static_cast<const D3DLVERTEX*>(vertices);
-    m_clip.resize(count);
-    m_outcodes.resize(count);
+    if (m_clip.size() < count) m_clip.resize(count);
+    if (m_outcodes.size() < count) m_outcodes.resize(count);
     for (DWORD i = 0; i < count; ++i) {
         const D3DLVERTEX& s = src[i];
         RasterClipVertex& v = m_clip[i];
@@ -748,10 +758,11 @@ HRESULT RasterDevice::DrawPrimitive(DWORD type, DWORD fvf, const void* vertices,
         v.w = s.x * m._14 + s.y * m._24 + s.z * m._34 + m._44;
         v.u = s.tu;
         v.v = s.tv;
-        ToClipColour(s.color, v);
         m_outcodes[i] = Outcode(v, c);
     }
 
+    DWORD lastColour = 0;
+    bool haveColour = false;
     for (int tri = 0; tri < nTris; ++tri) {
         int i0, i1, i2;
         if (type == D3DPT_TRIANGLELIST) {
@@ -775,19 +786,30 @@ HRESULT RasterDevice::DrawPrimitive(DWORD type, DWORD fvf, const void* vertices,
         if (sameColour) {
             const bool white = (d0 & 0x00FFFFFFu) == 0x00FFFFFFu;
             shade = tm != kTexOff && !white;
-            c.flatAlpha = Alpha256(d0 >> 24);
-            c.flat565 = Pixel565FromRgb(d0 & 0x00FFFFFFu);
+            if (!haveColour || d0 != lastColour) {
+                haveColour = true;
+                lastColour = d0;
+                c.flatAlpha = Alpha256(d0 >> 24);
+                c.flat565 = Pixel565FromRgb(d0 & 0x00FFFFFFu);
+            }
         } else {
             shade = true;
         }
-        const RasterFn fn = shade ? shadeFn : flatFn;
+        const RasterFn fn = shade ? shadeFn : (c.flatAlpha == 256 ? opaqueFn : flatFn);
 
         // Texture coordinates are shifted by whole repeats so that they stay small.
         float uShift = 0, vShift = 0;
         if (tm != kTexOff) {
-            uShift = std::floor(m_clip[i0].u);
-            vShift = std::floor(m_clip[i0].v);
+            uShift = FloorF(m_clip[i0].u);
+            vShift = FloorF(m_clip[i0].v);
             if (!std::isfinite(uShift) || !std::isfinite(vShift)) continue;
+        }
+        // The diffuse colours are needed for shading and for clipping only.
+        const bool needColour = shade || ((o0 | o1 | o2) & kNeedsClip);
+        if (needColour) {
+            ToClipColour(src[i0].color, m_clip[i0]);
+            ToClipColour(src[i1].color, m_clip[i1]);
+            ToClipColour(src[i2].color, m_clip[i2]);
         }
 
         TriSetup s;
