@@ -1,4 +1,5 @@
 // The mixer and its sound buffers, pulled directly; WAV reading and writing.
+#include "platform/Backend.h"
 #include "platform/Mixer.h"
 #include "platform/Sound.h"
 #include "platform/Wav.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <thread>
@@ -368,6 +370,36 @@ TEST(Mixer, GainOfHundredthsOfADecibel) {
     EXPECT_FLOAT_EQ(GainFromHundredthsDb(-10000), 0.0f);
     EXPECT_FLOAT_EQ(GainFromHundredthsDb(-20000), 0.0f);
     EXPECT_NEAR(GainFromHundredthsDb(-9999), 1.0e-5, 1e-7);
+}
+
+} // namespace
+
+namespace {
+
+// The SDL backend with SDL's dummy audio driver: a real audio thread pulls the mixer, as a
+// sound card would.
+TEST(MixerDevice, SdlAudioDevicePullsTheMixer) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    platform::SetBackend(platform::CreateSdlBackend());
+    Mixer& mixer = Mixer::Get();
+    ASSERT_TRUE(mixer.OpenDevice());
+    EXPECT_TRUE(mixer.HasDevice());
+    {
+        Device dev;
+        SoundBuffer* b = dev.Make(std::vector<int16_t>(2205, 1000)); // 50 ms
+        b->Play(0, 0, 0);
+        uint64_t start = mixer.FramesRendered();
+        // The device pulls in real time; wait (up to 10 s) until the sound has been played.
+        for (int i = 0; i < 1000 && playing(b); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_FALSE(playing(b));
+        EXPECT_GE(mixer.FramesRendered() - start, 2205u);
+    }
+    mixer.CloseDevice();
+    EXPECT_FALSE(mixer.HasDevice());
+    platform::SetBackend(nullptr);
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("SDL_VIDEODRIVER");
 }
 
 } // namespace
