@@ -337,7 +337,7 @@ bool WriteDiverFile(const std::string& gameName, const std::vector<uint8_t>& byt
             report("\"" + gameName + "\" not replaced, so as not to lose the file there: " + error);
             return false;
         }
-        report("\"" + gameName + "\" was not a file of ours; it is kept as \"" + kept + "\"");
+        report("\"" + gameName + "\" could not be read; it is kept as \"" + kept + "\"");
     }
     if (!platform::fs::WriteFileAtomically(gameName, bytes, &error)) {
         report("cannot save: " + error);

@@ -149,14 +149,14 @@ void ListSavedGames(std::vector<std::string>& names) {
     for (; !ec && it != end; it.increment(ec)) {
         std::string file = it->path().filename().string();
         if (!endsWithExtension(file)) continue;
-        std::string bytes;
-        if (!platform::fs::ReadWholeFile(folder + "\\" + file, bytes, kMaxFileSize)) continue;
-        if (!isWholeSavedGame(bytes)) continue;
         // Listed only by a name that opens this file again.
         std::string shown = UnsafeFileName(file.substr(0, file.size() - std::strlen(kExtension)));
         for (char& c : shown)
             c = lower(c);
         if (!ieq(SafeFileName(shown + kExtension), file)) continue;
+        std::string bytes;
+        if (!platform::fs::ReadWholeFile(folder + "\\" + file, bytes, kMaxFileSize)) continue;
+        if (!isWholeSavedGame(bytes)) continue;
         names.push_back(std::move(shown));
     }
     std::sort(names.begin(), names.end());
