@@ -2,18 +2,10 @@
 
 #include "device/Surface.h"
 
+#include "platform/Settings.h"
+
 #include <algorithm>
-
-namespace {
-
-CDirectDraw::DriverSettingReader& Reader() {
-    static CDirectDraw::DriverSettingReader r;
-    return r;
-}
-
-} // namespace
-
-void CDirectDraw::SetDriverSettingReader(DriverSettingReader reader) { Reader() = std::move(reader); }
+#include <vector>
 
 CDirectDraw::CDirectDraw() {
     using platform::gfx::Guid;
@@ -21,7 +13,7 @@ CDirectDraw::CDirectDraw() {
     Guid driver;
     bool configured = false;
     std::vector<uint8_t> value;
-    if (Reader() && Reader()(value) && !value.empty()) {
+    if (platform::settings::GetProfileBinary("Options", "Screen", value) && !value.empty()) {
         const size_t n = std::min<size_t>(value.size(), 16);
         if (std::any_of(value.begin(), value.begin() + long(n), [](uint8_t b) { return b != 0; })) {
             uint8_t bytes[16] = {};

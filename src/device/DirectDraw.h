@@ -5,14 +5,12 @@
 #include "platform/GlobalPtr.h"
 #include "platform/Surface.h"
 
-#include <cstdint>
-#include <functional>
-#include <vector>
 
 class CDirectDraw {
 public:
-    // Creates the display object; raises the integer 1 when that fails, 2 when its surface
-    // interface is missing.
+    // Creates the display object for the driver chosen in the settings (the binary value
+    // "Screen" of the section "Options", only read), else the default one. Raises the integer
+    // 1 when that fails, 2 when its surface interface is missing.
     CDirectDraw();
     ~CDirectDraw();
     CDirectDraw(const CDirectDraw&) = delete;
@@ -26,12 +24,6 @@ public:
     // Shows the window system's surface (before a message box); with bNoFlip 0 the primary
     // chain is then flipped once more.
     void FlipToGDI(int bNoFlip);
-
-    // The stored display-driver choice (the "Screen" value of the "Options" settings): the
-    // reader fills the value's bytes and returns true when there is one. The services owner
-    // installs it; without one the default driver is used.
-    using DriverSettingReader = std::function<bool(std::vector<uint8_t>& bytes)>;
-    static void SetDriverSettingReader(DriverSettingReader reader);
 
     int m_bModeSet = 0;
     int m_bPrimaryDriver = 0;

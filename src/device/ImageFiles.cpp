@@ -1,14 +1,8 @@
 #include "device/ImageFiles.h"
 
+#include "files/MgrFile.h"
 #include "platform/GlobalPtr.h"
 #include "platform/Resources.h"
-
-#if __has_include("files/MgrFile.h")
-#include "files/MgrFile.h"
-#define MF_HAVE_FILE_MANAGER 1
-#else
-#include "platform/Files.h"
-#endif
 
 #include <algorithm>
 #include <cctype>
@@ -40,14 +34,6 @@ bool SameNoCase(const std::string& a, const std::string& b) {
     return true;
 }
 
-std::string FindFile(const std::string& name) {
-#ifdef MF_HAVE_FILE_MANAGER
-    return GlobalPtr<CMgrFile>::Get()->FindFile(name);
-#else
-    return platform::fs::Exists(name) ? name : std::string();
-#endif
-}
-
 // Ids count from 1; an id that a bitmap resource uses (by its low 16 bits, as the loader
 // looks resources up) is skipped, so that an image file never hides behind a resource.
 int NextId(int last) {
@@ -62,7 +48,7 @@ int RegisterImageFile(const std::string& strName) {
     auto& list = List();
     for (const Entry& e : list)
         if (SameNoCase(strName, e.path)) return e.id;
-    std::string path = FindFile(strName);
+    std::string path = GlobalPtr<CMgrFile>::Get()->FindFile(strName);
     const int id = NextId(list.empty() ? 0 : list.back().id);
     list.push_back(Entry{id, std::move(path)});
     return id;

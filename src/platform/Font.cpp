@@ -1,6 +1,7 @@
 #include "platform/Font.h"
 
 #include "platform/Window.h"
+#include "platform/res/FontMetrics.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -11,7 +12,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <strings.h>
 
@@ -27,15 +27,8 @@ FT_Library Library() {
     return lib;
 }
 
-bool FontconfigReady() {
-    static bool ok = [] {
-        if (FcInit() != FcTrue) return false;
-        // Give fontconfig's configuration back at exit.
-        std::atexit([] { FcFini(); });
-        return true;
-    }();
-    return ok;
-}
+// Fontconfig is set up once for the process (and closed at exit) by the resource fonts.
+bool FontconfigReady() { return platform::res::FontconfigReady(); }
 
 void Put32(uint8_t* p, uint32_t v) {
     p[0] = uint8_t(v);

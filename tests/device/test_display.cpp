@@ -64,41 +64,44 @@ TEST_F(DisplayStartTest, DisplayObjectModeAndDevice) {
 
 TEST_F(DisplayStartTest, ConfiguredDriverChoice) {
     m_dd.reset();
+    auto setScreen = [](std::vector<uint8_t> v) {
+        ASSERT_TRUE(platform::settings::WriteProfileBinary("Options", "Screen", v.data(), v.size()));
+    };
     // An all-zero value is no choice.
-    CDirectDraw::SetDriverSettingReader([](std::vector<uint8_t>& v) {
-        v.assign(20, 0);
-        return true;
-    });
+    setScreen(std::vector<uint8_t>(20, 0));
     {
         CDirectDraw dd;
         EXPECT_EQ(dd.m_bPrimaryDriver, 1);
     }
     // The display's own driver by its id: used, and it is not the default one.
-    CDirectDraw::SetDriverSettingReader([](std::vector<uint8_t>& v) {
-        const Guid& g = platform::gfx::kDisplayDriverGuid;
-        v = {uint8_t(g.data1), uint8_t(g.data1 >> 8), uint8_t(g.data1 >> 16), uint8_t(g.data1 >> 24),
-             uint8_t(g.data2), uint8_t(g.data2 >> 8), uint8_t(g.data3), uint8_t(g.data3 >> 8)};
-        v.insert(v.end(), g.data4, g.data4 + 8);
-        return true;
-    });
+    const Guid& g = platform::gfx::kDisplayDriverGuid;
+    std::vector<uint8_t> id = {uint8_t(g.data1),       uint8_t(g.data1 >> 8), uint8_t(g.data1 >> 16),
+                               uint8_t(g.data1 >> 24), uint8_t(g.data2),      uint8_t(g.data2 >> 8),
+                               uint8_t(g.data3),       uint8_t(g.data3 >> 8)};
+    id.insert(id.end(), g.data4, g.data4 + 8);
+    setScreen(id);
     {
         CDirectDraw dd;
         EXPECT_EQ(dd.m_bPrimaryDriver, 0);
+        CSurface primary;
+        ASSERT_EQ(primary.CreatePrimary(1), 1);
+        primary.GetBack()->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL, 0x4444);
         dd.FlipToGDI(0); // only the default driver shows the window system's surface
+        EXPECT_EQ(At(primary.GetFront(), 0, 0), 0);
     }
     // A driver that does not exist: the display cannot start.
-    CDirectDraw::SetDriverSettingReader([](std::vector<uint8_t>& v) {
-        v = {1, 2, 3};
-        return true;
-    });
+    setScreen({1, 2, 3});
     try {
         CDirectDraw dd;
         ADD_FAILURE() << "no error raised";
     } catch (int e) {
         EXPECT_EQ(e, 1);
     }
-    CDirectDraw::SetDriverSettingReader(nullptr);
     EXPECT_FALSE(GlobalPtr<CDirectDraw>::Exists());
+    // The value is only read.
+    std::vector<uint8_t> still;
+    ASSERT_TRUE(platform::settings::GetProfileBinary("Options", "Screen", still));
+    EXPECT_EQ(still, (std::vector<uint8_t>{1, 2, 3}));
 }
 
 TEST_F(DisplayStartTest, PrimaryChainFallsBackFromTwoBackBuffersToNone) {
@@ -245,10 +248,16 @@ TEST_F(DisplayStartTest, ImageFileIdsAndLoadingBitmaps) {
 
     const int id = RegisterImageFile("MenuData\\Reef.bmp");
     EXPECT_GE(id, 1);
+    // Found through the file manager: by the name as given, or in a data folder.
+    m_files->AddPath(dir.str() + "\\MenuData\\");
+    const int byFolder = RegisterImageFile("Reef.bmp");
+    EXPECT_EQ(GetImageFileName(byFolder, 1), m_files->FindFile("Reef.bmp"));
+    EXPECT_FALSE(GetImageFileName(byFolder, 1).empty());
+    EXPECT_EQ(byFolder, id + 1);
     EXPECT_EQ(RegisterImageFile("MENUDATA\\reef.BMP"), id); // letter case does not matter
     EXPECT_EQ(GetImageFileName(id, 1), "MenuData\\Reef.bmp");
     const int missing = RegisterImageFile("MenuData\\Nowhere.bmp");
-    EXPECT_EQ(missing, id + 1);
+    EXPECT_EQ(missing, id + 2);
     EXPECT_EQ(GetImageFileName(missing, 1), "");
     EXPECT_EQ(GetImageFileName(99999, 1), "");
     EXPECT_EQ(GetImageFileName(99999, 0), "Internal ID 99999");
@@ -262,6 +271,8 @@ TEST_F(DisplayStartTest, ImageFileIdsAndLoadingBitmaps) {
     EXPECT_EQ(At(s.GetFront(), 4, 2), 0xF800);
     CSurface byConstructor(id);
     EXPECT_EQ(At(byConstructor.GetFront(), 4, 2), 0xF800);
+    CSurface fromFolder(byFolder);
+    EXPECT_EQ(fromFolder.GetSize().cx, 5);
     CSurface sys;
     EXPECT_EQ(sys.LoadBitmap(id, 1), 1);
     EXPECT_TRUE(sys.GetDesc().caps.caps & DDSCAPS_SYSTEMMEMORY);
@@ -288,6 +299,10 @@ TEST_F(DisplayStartTest, ImageFileIdsAndLoadingBitmaps) {
     EXPECT_EQ(s.LoadBitmap(next, 0), 1);
     EXPECT_EQ(At(s.GetFront(), 1, 1), 0x07E0);
     EXPECT_EQ(GetImageFileName(next, 1), ""); // not an image-file id
+
+    // The file manager must exist.
+    m_files.reset();
+    EXPECT_THROW(RegisterImageFile("Elsewhere.bmp"), GlobalPtr<CMgrFile>::error);
 }
 
 // A texture-like surface that lends no device context.

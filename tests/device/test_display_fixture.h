@@ -1,10 +1,13 @@
-// Shared set-up of the display tests: a headless backend, the display object, and the
-// display settings put back afterwards.
+// Shared set-up of the display tests: a headless backend, settings in a folder of their own,
+// a file manager, the display object, and the display settings put back afterwards.
 #pragma once
 
 #include "device/DirectDraw.h"
 #include "device/Surface.h"
+#include "files/MgrFile.h"
+#include "platform/Settings.h"
 #include "platform/headless/HeadlessBackend.h"
+#include "support/TestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +17,8 @@ class DisplayTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_saved = platform::gfx::DisplayConfig();
+        platform::settings::SetConfigDir(m_config.str());
+        m_files = std::make_unique<CMgrFile>();
         auto backend = std::make_unique<platform::HeadlessBackend>();
         m_backend = backend.get();
         platform::SetBackend(std::move(backend));
@@ -21,6 +26,8 @@ protected:
     }
     void TearDown() override {
         m_dd.reset();
+        m_files.reset();
+        platform::settings::SetConfigDir("");
         platform::gfx::DisplayConfig() = m_saved;
     }
 
@@ -36,6 +43,8 @@ protected:
         s->Pixels()[size_t(y) * s->PitchPixels() + x] = v;
     }
 
+    testutil::TempDir m_config;
+    std::unique_ptr<CMgrFile> m_files;
     platform::HeadlessBackend* m_backend = nullptr;
     std::unique_ptr<CDirectDraw> m_dd;
     platform::gfx::DisplaySettings m_saved;
