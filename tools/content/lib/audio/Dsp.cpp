@@ -184,22 +184,22 @@ void AddClick(Sound& s, Rng& rng, double t, double freq, double q, double amp, d
 }
 
 void Reverb(Sound& s, double wet, double size, double damp) {
-    static const int kComb[4] = {1116, 1188, 1277, 1356};
-    static const int kAll[2] = {556, 441};
+    static const int kComb[8] = {1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617};
+    static const int kAll[4] = {556, 441, 341, 225};
     double scale = double(s.rate) / 44100.0 * size;
     struct Comb {
         std::vector<float> buf;
         size_t pos = 0;
         double store = 0;
     };
-    Comb combs[4];
-    for (int c = 0; c < 4; ++c) combs[c].buf.assign(std::max<size_t>(1, size_t(kComb[c] * scale)), 0.0f);
-    std::vector<float> all[2];
-    size_t allPos[2] = {0, 0};
-    for (int a = 0; a < 2; ++a) all[a].assign(std::max<size_t>(1, size_t(kAll[a] * scale)), 0.0f);
+    Comb combs[8];
+    for (int c = 0; c < 8; ++c) combs[c].buf.assign(std::max<size_t>(1, size_t(kComb[c] * scale)), 0.0f);
+    std::vector<float> all[4];
+    size_t allPos[4] = {0, 0, 0, 0};
+    for (int a = 0; a < 4; ++a) all[a].assign(std::max<size_t>(1, size_t(kAll[a] * scale)), 0.0f);
     const double feedback = 0.7 + 0.28 * std::min(1.0, size / 2.0);
     for (float& v : s.x) {
-        double in = v * 0.25;
+        double in = v * 0.1;
         double out = 0;
         for (Comb& c : combs) {
             double y = c.buf[c.pos];
@@ -208,7 +208,7 @@ void Reverb(Sound& s, double wet, double size, double damp) {
             c.pos = (c.pos + 1) % c.buf.size();
             out += y;
         }
-        for (int a = 0; a < 2; ++a) {
+        for (int a = 0; a < 4; ++a) {
             double b = all[a][allPos[a]];
             all[a][allPos[a]] = float(out + b * 0.5);
             out = b - out;

@@ -191,7 +191,7 @@ void AddKnock(Sound& s, double t, double freq, double amp, double tau, bool wrap
 // A short click: a few samples of noise through a resonance.
 void AddClick(Sound& s, Rng& rng, double t, double freq, double q, double amp, double tau, bool wrap = false);
 
-// Mono reverb (four combs, two all-passes); wet is the level of the tail, size scales the
+// Mono reverb (eight damped combs, four all-passes); wet is the level of the tail, size scales the
 // delays, damp darkens it. The dry sound is kept.
 void Reverb(Sound& s, double wet, double size, double damp);
 

@@ -32,13 +32,16 @@ void AddBreath(Sound& s, Rng& rng, double t0, double len, bool inhale, double am
     for (int k = 0; k < 3; ++k) bp[k].Set(Biquad::BandPass, fm[k].hz * rng.Range(0.95, 1.05), fm[k].q, s.rate);
     OnePole hiss;
     hiss.SetCutoff(3000, s.rate);
+    Biquad top;
+    top.Set(Biquad::LowPass, inhale ? 7000 : 4500, 0.707, s.rate);
     for (size_t i = 0; i < b.Size(); ++i) {
         double u = double(i) / s.rate;
         double n = rng.Bipolar();
         double v = 0;
         for (int k = 0; k < 3; ++k) v += bp[k].Process(n) * fm[k].gain;
-        v = v * 1.6 + hiss.ProcessHigh(n) * (inhale ? 0.25 : 0.08);
-        b.x[i] = float(v * env(u));
+        v = top.Process(v * 1.6 + hiss.ProcessHigh(n) * (inhale ? 0.25 : 0.08));
+        double e = env(u);
+        b.x[i] = float(v * e * std::sqrt(e));
     }
     // The snorkel tube: a short comb resonance.
     size_t delay = size_t(s.rate / 480.0);
@@ -54,10 +57,11 @@ void AddHeartbeat(Sound& s, Rng& rng, double t, double amp, double pitch) {
     AddThump(s, t + 0.24, 80 * pitch, 52 * pitch, 0.05, amp * 0.7, 0.005, 0.04);
     AddThump(s, t + 0.24, 160 * pitch, 104 * pitch, 0.05, amp * 0.25, 0.005, 0.03);
     Sound n(s.rate, 0.08);
-    OnePole lp;
-    lp.SetCutoff(160, s.rate);
+    Biquad lp1, lp2;
+    lp1.Set(Biquad::LowPass, 160, 0.707, s.rate);
+    lp2.Set(Biquad::LowPass, 160, 0.707, s.rate);
     for (size_t i = 0; i < n.Size(); ++i)
-        n.x[i] = float(lp.Process(rng.Bipolar()) * AttackDecay(double(i) / s.rate, 0.004, 0.02) * 3.0);
+        n.x[i] = float(lp2.Process(lp1.Process(rng.Bipolar())) * AttackDecay(double(i) / s.rate, 0.004, 0.02) * 4.0);
     s.Mix(n, t, amp * 0.5);
 }
 

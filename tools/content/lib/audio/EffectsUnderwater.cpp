@@ -225,8 +225,8 @@ Sound SpearFiring(Rng& rng, int rate, int variant) {
     p.bendTau = 0.04;
     s.Mix(Pluck(rate, p), 0.005, 0.5);
     const double fall = 0.45 + 0.1 * variant;
-    AddSwish(s, rng, 0.005, fall + 0.2, Curve{{0, 2200.0 + 300 * variant}, {fall, 350}}, 1.0,
-             Curve{{0, 0}, {0.02, 1}, {0.15, 0.6}, {fall + 0.2, 0}}, 0.6);
+    AddSwish(s, rng, 0.005, fall + 0.2, Curve{{0, 2200.0 + 300 * variant}, {fall, 350}}, 1.8,
+             Curve{{0, 0}, {0.02, 1}, {0.15, 0.6}, {fall + 0.2, 0}}, 0.9);
     AddBubbles(s, rng, 30, 0.03, 0.6, 600, 2500, 0.12);
     Underwater(s, 5000, 0.15);
     s.FadeOut(0.08);
@@ -345,8 +345,9 @@ Sound Blackout(Rng& rng, int rate, int variant) {
         double drone = SinOf(ph1.Next(p, rate)) + 0.5 * SinOf(ph2.Next(p * 2.0, rate));
         drone *= droneEnv(t) * (0.8 + 0.2 * std::sin(kTwoPi * 0.7 * t));
         f.Process(rng.Bipolar(), rushCut(t), 0.7, rate);
-        s.x[i] += float(drone * 0.25 + f.lp * rushEnv(t) * 0.5);
+        s.x[i] += float(drone * 0.3 + f.lp * rushEnv(t) * 0.3);
     }
+    LowPass(s, 2500);
     Reverb(s, 0.35, 1.6, 0.6);
     s.FadeOut(0.4);
     return s;
@@ -536,7 +537,7 @@ Sound Whale(Rng& rng, int rate, int variant) {
     }
     for (const WhaleCall& w : calls) AddWhaleCall(s, rng, w);
     LowPass(s, 3500);
-    Reverb(s, 0.5, 1.8, 0.55);
+    Reverb(s, 0.2, 1.6, 0.6);
     s.FadeOut(0.3);
     return s;
 }
