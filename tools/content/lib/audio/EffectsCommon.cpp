@@ -66,7 +66,8 @@ void AddHeartbeat(Sound& s, Rng& rng, double t, double amp, double pitch) {
 }
 
 void AddSplash(Sound& s, Rng& rng, double t, double amp, double seconds, double bright) {
-    Sound b(s.rate, seconds);
+    // Rendered past `seconds` so the slower part of the burst dies away instead of stopping.
+    Sound b(s.rate, seconds * 1.6);
     Svf f;
     BrownNoise body;
     for (size_t i = 0; i < b.Size(); ++i) {
@@ -77,6 +78,7 @@ void AddSplash(Sound& s, Rng& rng, double t, double amp, double seconds, double 
         b.x[i] = float((f.BandNorm(0.7) * 1.2 + body.Next(rng) * 0.8) * env);
     }
     AddBubbles(b, rng, int(70 * seconds), 0.01, seconds * 0.8, 1500, 6500, 0.16);
+    b.FadeOut(seconds * 0.5);
     s.Mix(b, t, amp);
 }
 
@@ -92,12 +94,16 @@ void AddRod(Sound& s, double t, double f1, double amp, double tau) {
 
 void AddSwish(Sound& s, Rng& rng, double t0, double len, const Curve& centre, double q, const Curve& env,
               double amp, bool wrap) {
+    // Two band-passes in a row: steep skirts keep the rush dark, as moving water sounds.
     Sound b(s.rate, len);
-    Svf f;
+    Svf f1, f2;
     for (size_t i = 0; i < b.Size(); ++i) {
         double u = double(i) / s.rate;
-        f.Process(rng.Bipolar(), centre(u), q, s.rate);
-        b.x[i] = float(f.BandNorm(q) * env(u) * std::sqrt(q));
+        double c = centre(u);
+        f1.Process(rng.Bipolar(), c, q, s.rate);
+        f2.Process(f1.BandNorm(q), c, q, s.rate);
+        double e = std::max(0.0, env(u));
+        b.x[i] = float(f2.BandNorm(q) * e * std::sqrt(e) * std::sqrt(q) * 1.5);
     }
     if (wrap) s.MixWrapped(b, t0, amp);
     else s.Mix(b, t0, amp);

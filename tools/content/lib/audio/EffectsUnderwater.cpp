@@ -400,11 +400,12 @@ Sound UnderwaterWave(Rng& rng, int rate, int variant) {
         break;
     case 2: {
         Sound boom(rate, len);
-        OnePole lp;
-        lp.SetCutoff(200, rate);
+        Biquad lp1, lp2;
+        lp1.Set(Biquad::LowPass, 220, 0.707, rate);
+        lp2.Set(Biquad::LowPass, 220, 0.707, rate);
         for (size_t i = 0; i < boom.Size(); ++i) {
             double t = double(i) / rate;
-            boom.x[i] = float(lp.Process(rng.Bipolar()) * (AttackDecay(t, 0.05, 0.6) + 0.3 * Bump(t, len)));
+            boom.x[i] = float(lp2.Process(lp1.Process(rng.Bipolar())) * (AttackDecay(t, 0.05, 0.6) + 0.3 * Bump(t, len)));
         }
         boom.Normalize(0.9);
         s.Mix(boom, 0);
