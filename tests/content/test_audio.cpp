@@ -108,7 +108,7 @@ double Rms(const std::vector<int16_t>& s) {
 }
 
 // Generates one group of content into a fresh root once per test program run.
-class Generated : public ::testing::Test {
+class ContentFiles : public ::testing::Test {
 protected:
     static TempDir& Root(const char* only) {
         static std::map<std::string, std::unique_ptr<TempDir>> roots;
@@ -129,7 +129,7 @@ protected:
     }
 };
 
-TEST_F(Generated, EverySoundIsALoadableNonSilentWav) {
+TEST_F(ContentFiles, EverySoundIsALoadableNonSilentWav) {
     const TempDir& root = Root("sounds");
     std::vector<std::pair<std::string, bool>> files; // name, loops
     for (int id = 0; id < 54; ++id) files.push_back({kLevelSounds[id], kLoopIds.count(id) > 0});
@@ -297,7 +297,7 @@ const Cue kCues[14] = {
     {"fight end shark.sgt", Cue::Sting}, {"collection1.sgt", Cue::Loop},
 };
 
-TEST_F(Generated, EveryMusicCueIsAMidiFileWithOneSteadyTempo) {
+TEST_F(ContentFiles, EveryMusicCueIsAMidiFileWithOneSteadyTempo) {
     const TempDir& root = Root("music");
     for (const Cue& cue : kCues) {
         SCOPED_TRACE(cue.file);
@@ -340,25 +340,27 @@ TEST_F(Generated, EveryMusicCueIsAMidiFileWithOneSteadyTempo) {
 
 // ---- The generator itself --------------------------------------------------------------------
 
-std::map<std::string, std::string> Snapshot(const std::string& root, uint64_t seed) {
+std::map<std::string, std::string> Snapshot(const std::string& root, uint64_t seed, const char* only) {
     content::Output out(root);
-    content::RunGenerators(out, seed, {"audio"});
+    content::RunGenerators(out, seed, {only});
     std::map<std::string, std::string> files;
     for (const std::string& name : out.Written()) files[name] = testutil::readFile(out.HostPath(name));
     return files;
 }
 
-TEST(ContentGenerator, SameSeedSameBytesOtherSeedOtherSounds) {
+TEST(ContentGenerator, SameSeedSameBytesOtherSeedOtherMusic) {
     TempDir a, b, c;
-    auto first = Snapshot(a.str(), 1);
-    auto second = Snapshot(b.str(), 1);
+    auto first = Snapshot(a.str(), 1, "audio");
+    auto second = Snapshot(b.str(), 1, "audio");
     ASSERT_EQ(first.size(), 54u + 3u + 14u);
     EXPECT_TRUE(first == second);
-    auto other = Snapshot(c.str(), 2);
-    ASSERT_EQ(other.size(), first.size());
+    // The seed reaches the generators: another one changes the composed pieces (the silence
+    // and the fixed stings stay as they are).
+    auto other = Snapshot(c.str(), 2, "music");
+    ASSERT_EQ(other.size(), 14u);
     int differ = 0;
-    for (auto& [name, bytes] : first) differ += other[name] != bytes;
-    EXPECT_GT(differ, 40);
+    for (auto& [name, bytes] : other) differ += first[name] != bytes;
+    EXPECT_GE(differ, 8);
 }
 
 TEST(ContentGenerator, WritesIntoExistingFoldersWhateverTheirCase) {

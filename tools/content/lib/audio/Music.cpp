@@ -7,6 +7,7 @@
 #include "audio/Compose.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace content {
 
@@ -40,9 +41,16 @@ const std::vector<std::vector<double>> kFastRhythms = {
     {0.5, 0.5, 0.5, 0.5, 1, 1}, {1, 0.5, 0.5, 2}, {0.5, 0.5, 1, 0.5, 0.5, 1}, {1.5, 0.5, 1, 1}, {1, 1, 0.5, 0.5, 1},
 };
 
-midi::Song Finish(Piece& p, double beats, bool loop) {
+// Ends the piece. `loudness` scales every velocity and channel volume, to balance the calm
+// pieces (few, soft notes) against the fight cues.
+midi::Song Finish(Piece& p, double beats, bool loop, double loudness = 1.0) {
     p.SetLengthBeats(beats);
     p.SetLoop(loop);
+    auto scale = [&](int v) { return uint8_t(std::clamp(int(std::lround(v * loudness)), 1, 127)); };
+    for (midi::Track& t : p.Song().tracks) {
+        t.volume = scale(t.volume);
+        for (midi::Note& n : t.notes) n.velocity = scale(n.velocity);
+    }
     return p.Song();
 }
 
@@ -69,7 +77,7 @@ midi::Song Segment1(Rng& rng) {
     Melody(p, vib, rng, Dorian(Key("D4")), h, 32, 80, mel);
     p.Chord(halo, 48, 32, Keys("D5 A5"), 50);
     p.Ramp(pad, end - 8, end + 2, 7, 82, 30);
-    return Finish(p, end + 2, false);
+    return Finish(p, end + 2, false, 1.14);
 }
 
 midi::Song LowLevel2(Rng& rng) {
@@ -93,7 +101,7 @@ midi::Song LowLevel2(Rng& rng) {
     Melody(p, flute, rng, Minor(Key("A4")), h, 24, 72, mel);
     Pads(p, choir, h, 32, 64, 44, 1);
     p.Ramp(pad, end - 6, end + 2, 7, 80, 30);
-    return Finish(p, end + 2, false);
+    return Finish(p, end + 2, false, 1.26);
 }
 
 midi::Song LowLevel3(Rng& rng) {
@@ -117,7 +125,7 @@ midi::Song LowLevel3(Rng& rng) {
     Melody(p, kal, rng, Lydian(Key("E4")), h, 16, 40, mel);
     Melody(p, kal, rng, Lydian(Key("E4")), h, 56, 88, mel);
     p.Ramp(pad, end - 6, end + 2, 7, 78, 30);
-    return Finish(p, end + 2, false);
+    return Finish(p, end + 2, false, 1.21);
 }
 
 // ---- Fight cues (repeat until the fight ends) ----------------------------------------------
@@ -309,7 +317,7 @@ midi::Song YouWin(Rng& rng) {
     p.Note(drums, 0, 2, kCrash, 96);
     p.Note(drums, end - 8, 4, kCrash, 100);
     p.Note(drums, end - 8, 1, kKick, 110);
-    return Finish(p, end + 2, false);
+    return Finish(p, end + 2, false, 1.05);
 }
 
 midi::Song WinEnding(Rng& rng) {
@@ -397,7 +405,7 @@ midi::Song MenuLoop(Rng& rng) {
     Melody(p, mar, b, Major(Key("F4")), h, 32, 48, mel);
     Rng a3 = phraseA;
     Melody(p, mar, a3, Major(Key("F4")), h, 48, 64, mel);
-    return Finish(p, end, true);
+    return Finish(p, end, true, 1.15);
 }
 
 midi::Song Collection1(Rng& rng) {
@@ -419,7 +427,7 @@ midi::Song Collection1(Rng& rng) {
     Bass(p, bass, h, 0, end, {{0, 3.8, 0, 80}});
     MelodyStyle mel{kSlowRhythms, 72, 88, 76, 4, 0.92};
     Melody(p, cel, rng, Major(Key("C5")), h, 16, 64, mel);
-    return Finish(p, end, true);
+    return Finish(p, end, true, 1.32);
 }
 
 midi::Song Silence(Rng&) {
