@@ -3,6 +3,7 @@
 // headless (virtual clock, scripted input, no audio device, frames kept for tests).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,6 +20,10 @@ struct Event {
         Key,         // key = DIK code, down
         MouseMotion, // dx, dy relative motion
         MouseButton, // button 0 left, 1 right, 2 middle; down
+        JoyAttach,   // a joystick or game controller was attached (active = 1) or removed (0)
+        JoyAxis,     // axis 0..7 (X, Y, Z, Rx, Ry, Rz, slider 0, slider 1) moved to value
+        JoyButton,   // joystick button 0..31; down
+        JoyHat,      // point-of-view hat: value in hundredths of a degree, -1 centred
     };
     Type type = Type::Quit;
     int key = 0;
@@ -26,6 +31,24 @@ struct Event {
     bool down = false;
     bool active = false;
     int dx = 0, dy = 0;
+    int axis = 0;  // JoyAxis
+    int value = 0; // JoyAxis, JoyHat
+};
+
+// One mouse button change, buffered in arrival order until the game takes it.
+struct MouseButtonEvent {
+    int button = 0; // 0 left, 1 right, 2 middle
+    bool down = false;
+    uint32_t time = 0;     // backend ticks
+    uint32_t sequence = 0; // counts up across all button events
+};
+
+// A joystick or game controller as the game sees it.
+struct JoystickInput {
+    bool present = false;
+    int32_t axes[8] = {};    // -32768..32767: X, Y, Z, Rx, Ry, Rz, slider 0, slider 1
+    int32_t hat = -1;        // hundredths of a degree clockwise from up, -1 centred
+    bool buttons[32] = {};
 };
 
 // Snapshot of the raw input devices, kept up to date by PumpEvents.
@@ -35,6 +58,21 @@ struct RawInput {
     bool mouseButtons[3] = {};
     bool capsLock = false;
     bool swapButtons = false;   // the system's swapped-buttons setting
+    // Button changes since the game last took them (TakeMouseButtonEvents); at most
+    // kMaxBufferedButtonEvents are kept, later ones are dropped until the game reads.
+    std::vector<MouseButtonEvent> buttonEvents;
+    uint32_t buttonSequence = 0;
+    JoystickInput joystick;
+
+    static constexpr size_t kMaxBufferedButtonEvents = 256;
+    // Records a button change: its state and a buffered event.
+    void PushButton(int button, bool down, uint32_t time) {
+        if (button < 0 || button >= 3) return;
+        mouseButtons[button] = down;
+        if (buttonEvents.size() < kMaxBufferedButtonEvents)
+            buttonEvents.push_back({button, down, time, buttonSequence});
+        ++buttonSequence;
+    }
 };
 
 // Audio is pulled: the device calls the callback from its own thread for interleaved
@@ -72,6 +110,14 @@ public:
         dx = Input().mouseDx;
         dy = Input().mouseDy;
         Input().mouseDx = Input().mouseDy = 0;
+    }
+    // Moves up to max buffered button events into out (appended), oldest first; returns how many.
+    size_t TakeMouseButtonEvents(std::vector<MouseButtonEvent>& out, size_t max) {
+        auto& q = Input().buttonEvents;
+        size_t n = q.size() < max ? q.size() : max;
+        out.insert(out.end(), q.begin(), q.begin() + static_cast<std::ptrdiff_t>(n));
+        q.erase(q.begin(), q.begin() + static_cast<std::ptrdiff_t>(n));
+        return n;
     }
 
     // A plain message to the user (a message box where a window system exists).

@@ -13,7 +13,7 @@ namespace platform::res {
 
 // One control of a dialog template; position and size in dialog units.
 struct DialogItem {
-    std::string className; // "BUTTON", "STATIC", "EDIT", "LISTBOX", "COMBOBOX", ... or a custom class
+    std::string className; // "Button", "Static", "Edit", "ListBox", "ComboBox", ... or a custom class
     std::string text;
     DWORD style = 0;
     DWORD exStyle = 0;
@@ -44,6 +44,7 @@ public:
     const DialogTemplate* FindDialog(int id) const;
     // The image file (a game name, relative to the game root) a bitmap id stands for; empty if none.
     std::string BitmapFile(int id) const;
+    // A custom record; the type name is compared ignoring case ("Info" finds "INFO").
     const std::vector<uint8_t>* FindCustom(const std::string& type, int id) const;
 
     // Building a bundle (the resource compiler and tests).
@@ -57,6 +58,8 @@ public:
 
     const std::map<UINT, std::string>& Strings() const { return m_strings; }
     const std::map<int, DialogTemplate>& Dialogs() const { return m_dialogs; }
+    const std::map<int, std::string>& Bitmaps() const { return m_bitmaps; }
+    const std::map<std::pair<std::string, int>, std::vector<uint8_t>>& Customs() const { return m_custom; }
 
 private:
     std::map<UINT, std::string> m_strings;
@@ -65,11 +68,16 @@ private:
     std::map<std::pair<std::string, int>, std::vector<uint8_t>> m_custom;
 };
 
-// The process's bundle (empty until start-up loads it).
+// The process's bundle: the one built into the program from res/, loaded on first use.
+// Throws std::runtime_error if those bytes are damaged (a broken build).
 ResourceBundle& Resources();
 
 // Dialog units to pixels as the template's font makes them: x by the font's average
-// character width / 4, y by its height / 8.
+// character width / 4, y by its height / 8, each of x, y, cx, cy rounded to the nearest
+// pixel. The result is (x, y, x + cx, y + cy) in pixels.
 RECT DialogUnitsToPixels(const DialogTemplate& t, int x, int y, int cx, int cy);
+
+// The base units (average character width, character height) of a template's font.
+SIZE DialogBaseUnits(const DialogTemplate& t);
 
 } // namespace platform::res

@@ -16,6 +16,9 @@ using LRESULT = intptr_t;
 using HRESULT = int32_t;
 using COLORREF = uint32_t; // 0x00BBGGRR
 
+constexpr BOOL FALSE = 0;
+constexpr BOOL TRUE = 1;
+
 constexpr COLORREF CLR_INVALID = 0xFFFFFFFFu;
 constexpr COLORREF RGB(int r, int g, int b) {
     return static_cast<COLORREF>((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));

@@ -37,7 +37,20 @@ void HeadlessBackend::PumpEvents(std::vector<Event>& out) {
             m_input.mouseDy += e.dy;
             break;
         case Event::Type::MouseButton:
-            if (e.button >= 0 && e.button < 3) m_input.mouseButtons[e.button] = e.down;
+            m_input.PushButton(e.button, e.down, m_ticks);
+            break;
+        case Event::Type::JoyAttach:
+            m_input.joystick = JoystickInput{};
+            m_input.joystick.present = e.active;
+            break;
+        case Event::Type::JoyAxis:
+            if (e.axis >= 0 && e.axis < 8) m_input.joystick.axes[e.axis] = e.value;
+            break;
+        case Event::Type::JoyButton:
+            if (e.button >= 0 && e.button < 32) m_input.joystick.buttons[e.button] = e.down;
+            break;
+        case Event::Type::JoyHat:
+            m_input.joystick.hat = e.value;
             break;
         default:
             break;
@@ -115,6 +128,29 @@ bool HeadlessBackend::ParseScript(const std::string& text, std::string& error) {
             int a = 0;
             ok = static_cast<bool>(w >> a);
             e.active = a != 0;
+        } else if (what == "joy") {
+            std::string sub;
+            ok = static_cast<bool>(w >> sub);
+            if (sub == "attach") {
+                e.type = Event::Type::JoyAttach;
+                int a = 0;
+                ok = static_cast<bool>(w >> a);
+                e.active = a != 0;
+            } else if (sub == "axis") {
+                e.type = Event::Type::JoyAxis;
+                ok = static_cast<bool>(w >> e.axis >> e.value) && e.axis >= 0 && e.axis < 8 &&
+                     e.value >= -32768 && e.value <= 32767;
+            } else if (sub == "button") {
+                e.type = Event::Type::JoyButton;
+                ok = static_cast<bool>(w >> e.button >> state) && e.button >= 0 && e.button < 32 &&
+                     (state == "down" || state == "up");
+                e.down = state == "down";
+            } else if (sub == "hat") {
+                e.type = Event::Type::JoyHat;
+                ok = static_cast<bool>(w >> e.value) && e.value >= -1 && e.value < 36000;
+            } else {
+                ok = false;
+            }
         } else if (what == "quit") {
             e.type = Event::Type::Quit;
         } else {

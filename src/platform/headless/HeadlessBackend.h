@@ -41,7 +41,9 @@ public:
     // presented (frame 0: before the first picture).
     void Script(uint64_t frame, const Event& e) { m_script.emplace(frame, e); }
     // Reads a script file; each line: FRAME key DIK down|up | FRAME mouse DX DY |
-    // FRAME button N down|up | FRAME activate 0|1 | FRAME quit. '#' starts a comment.
+    // FRAME button N down|up | FRAME activate 0|1 | FRAME quit | FRAME joy attach 0|1 |
+    // FRAME joy axis N VALUE | FRAME joy button N down|up | FRAME joy hat VALUE (-1 centred).
+    // '#' starts a comment.
     // Returns false with a message in error on a bad line.
     bool LoadScript(const std::string& hostPath, std::string& error);
     bool ParseScript(const std::string& text, std::string& error);

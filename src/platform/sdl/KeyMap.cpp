@@ -1,4 +1,5 @@
 #include "platform/sdl/KeyMap.h"
+#include "platform/Input.h"
 
 #include <SDL.h>
 
@@ -51,14 +52,35 @@ int DikFromScancode(int sc) {
         {SDL_SCANCODE_PAGEDOWN, 0xD1}, {SDL_SCANCODE_INSERT, 0xD2},
         {SDL_SCANCODE_DELETE, 0xD3}, {SDL_SCANCODE_LGUI, 0xDB}, {SDL_SCANCODE_RGUI, 0xDC},
         {SDL_SCANCODE_APPLICATION, 0xDD},
+        // Less common keys. The Japanese and Korean keys follow the USB usages SDL reports;
+        // the NEC and AX keyboards' CIRCUMFLEX, AT, COLON, UNDERLINE, AX and UNLABELED have
+        // no SDL scancode and are never produced.
+        {SDL_SCANCODE_SYSREQ, DIK_SYSRQ}, {SDL_SCANCODE_KP_COMMA, DIK_NUMPADCOMMA},
+        {SDL_SCANCODE_KP_EQUALSAS400, DIK_NUMPADEQUALS}, {SDL_SCANCODE_STOP, DIK_STOP},
+        {SDL_SCANCODE_POWER, DIK_POWER}, {SDL_SCANCODE_SLEEP, DIK_SLEEP},
+        {SDL_SCANCODE_INTERNATIONAL1, DIK_ABNT_C1}, {SDL_SCANCODE_INTERNATIONAL2, DIK_KANA},
+        {SDL_SCANCODE_INTERNATIONAL3, DIK_YEN}, {SDL_SCANCODE_INTERNATIONAL4, DIK_CONVERT},
+        {SDL_SCANCODE_INTERNATIONAL5, DIK_NOCONVERT}, {SDL_SCANCODE_LANG2, DIK_KANJI},
+        {SDL_SCANCODE_LANG5, DIK_KANJI},
+        {SDL_SCANCODE_AUDIOMUTE, DIK_MUTE}, {SDL_SCANCODE_VOLUMEDOWN, DIK_VOLUMEDOWN},
+        {SDL_SCANCODE_VOLUMEUP, DIK_VOLUMEUP}, {SDL_SCANCODE_AUDIOPLAY, DIK_PLAYPAUSE},
+        {SDL_SCANCODE_AUDIOSTOP, DIK_MEDIASTOP}, {SDL_SCANCODE_AUDIONEXT, DIK_NEXTTRACK},
+        {SDL_SCANCODE_CALCULATOR, DIK_CALCULATOR}, {SDL_SCANCODE_MAIL, DIK_MAIL},
+        {SDL_SCANCODE_AC_HOME, DIK_WEBHOME}, {SDL_SCANCODE_AC_SEARCH, DIK_WEBSEARCH},
+        {SDL_SCANCODE_MEDIASELECT, DIK_MEDIASELECT},
     };
-    static int map[SDL_NUM_SCANCODES] = {};
-    static bool built = false;
-    if (!built) {
-        for (const auto& e : table) map[e.sc] = e.dik;
-        built = true;
-    }
-    return (sc >= 0 && sc < SDL_NUM_SCANCODES) ? map[sc] : 0;
+    // Built once, before any use (a function-local static is initialised thread-safely).
+    static const struct Map {
+        int dik[SDL_NUM_SCANCODES] = {};
+        Map() {
+            for (const auto& e : table) dik[e.sc] = e.dik;
+        }
+    } map;
+    return (sc >= 0 && sc < SDL_NUM_SCANCODES) ? map.dik[sc] : 0;
 }
 
+} // namespace platform::sdl
+
+namespace platform::sdl {
+int ScancodeLimit() { return SDL_NUM_SCANCODES; }
 } // namespace platform::sdl

@@ -1,6 +1,7 @@
 // The SDL backend: one window showing the 640x480 picture scaled with its aspect kept,
 // windowed by default; Alt+Enter toggles full screen.
 #include "platform/Backend.h"
+#include "platform/Input.h"
 #include "platform/sdl/KeyMap.h"
 
 #include <SDL.h>
@@ -18,8 +19,14 @@ public:
             throw std::runtime_error(std::string("cannot start SDL: ") + SDL_GetError());
         m_start = SDL_GetTicks64();
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+        m_input.swapButtons = input::SwapButtonsSettingFromEnvironment();
+        // A game controller is optional: without the subsystem there is simply none.
+        m_hasControllers = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+        if (m_hasControllers) OpenFirstController();
     }
     ~SdlBackend() override {
+        CloseController();
+        if (m_hasControllers) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
         CloseAudio();
         CloseWindow();
         SDL_Quit();
@@ -192,16 +199,114 @@ private:
                     : ev.button.button == SDL_BUTTON_MIDDLE ? 2
                                                             : -1;
             if (b < 0) break;
-            m_input.mouseButtons[b] = ev.type == SDL_MOUSEBUTTONDOWN;
+            m_input.PushButton(b, ev.type == SDL_MOUSEBUTTONDOWN, Ticks());
             e.type = Event::Type::MouseButton;
             e.button = b;
             e.down = m_input.mouseButtons[b];
             out.push_back(e);
             break;
         }
+        case SDL_CONTROLLERDEVICEADDED:
+            if (!m_controller) {
+                OpenFirstController();
+                if (m_controller) {
+                    e.type = Event::Type::JoyAttach;
+                    e.active = true;
+                    out.push_back(e);
+                }
+            }
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            if (m_controller && ev.cdevice.which == m_controllerId) {
+                CloseController();
+                OpenFirstController();
+                e.type = Event::Type::JoyAttach;
+                e.active = m_controller != nullptr;
+                out.push_back(e);
+            }
+            break;
+        case SDL_CONTROLLERAXISMOTION:
+            if (m_controller && ev.caxis.which == m_controllerId) {
+                int axis = AxisIndex(ev.caxis.axis);
+                if (axis < 0) break;
+                m_input.joystick.axes[axis] = ev.caxis.value;
+                e.type = Event::Type::JoyAxis;
+                e.axis = axis;
+                e.value = ev.caxis.value;
+                out.push_back(e);
+            }
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            if (m_controller && ev.cbutton.which == m_controllerId) {
+                bool down = ev.type == SDL_CONTROLLERBUTTONDOWN;
+                int button = ev.cbutton.button;
+                if (button >= SDL_CONTROLLER_BUTTON_DPAD_UP && button <= SDL_CONTROLLER_BUTTON_DPAD_RIGHT) {
+                    m_dpad[button - SDL_CONTROLLER_BUTTON_DPAD_UP] = down;
+                    m_input.joystick.hat = HatFromDpad();
+                    e.type = Event::Type::JoyHat;
+                    e.value = m_input.joystick.hat;
+                    out.push_back(e);
+                    break;
+                }
+                // The buttons after the pad keep their order, shifted down past it.
+                if (button > SDL_CONTROLLER_BUTTON_DPAD_RIGHT) button -= 4;
+                if (button < 0 || button >= 32) break;
+                m_input.joystick.buttons[button] = down;
+                e.type = Event::Type::JoyButton;
+                e.button = button;
+                e.down = down;
+                out.push_back(e);
+            }
+            break;
         default:
             break;
         }
+    }
+
+    // Axis order of the joystick state: X, Y, Z, Rx, Ry, Rz. The triggers are Z and Rz.
+    static int AxisIndex(int sdlAxis) {
+        switch (sdlAxis) {
+        case SDL_CONTROLLER_AXIS_LEFTX: return 0;
+        case SDL_CONTROLLER_AXIS_LEFTY: return 1;
+        case SDL_CONTROLLER_AXIS_TRIGGERLEFT: return 2;
+        case SDL_CONTROLLER_AXIS_RIGHTX: return 3;
+        case SDL_CONTROLLER_AXIS_RIGHTY: return 4;
+        case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: return 5;
+        default: return -1;
+        }
+    }
+
+    int HatFromDpad() const {
+        int dx = (m_dpad[3] ? 1 : 0) - (m_dpad[2] ? 1 : 0); // right - left
+        int dy = (m_dpad[1] ? 1 : 0) - (m_dpad[0] ? 1 : 0); // down - up
+        static const int angles[3][3] = {
+            {31500, 0, 4500},      // up-left, up, up-right
+            {27000, -1, 9000},     // left, centre, right
+            {22500, 18000, 13500}, // down-left, down, down-right
+        };
+        return angles[dy + 1][dx + 1];
+    }
+
+    void OpenFirstController() {
+        if (!m_hasControllers || m_controller) return;
+        for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+            if (!SDL_IsGameController(i)) continue;
+            m_controller = SDL_GameControllerOpen(i);
+            if (!m_controller) continue;
+            m_controllerId = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(m_controller));
+            m_input.joystick = JoystickInput{};
+            m_input.joystick.present = true;
+            for (auto& d : m_dpad) d = false;
+            return;
+        }
+    }
+
+    void CloseController() {
+        if (m_controller) SDL_GameControllerClose(m_controller);
+        m_controller = nullptr;
+        m_controllerId = -1;
+        m_input.joystick = JoystickInput{};
     }
 
     Uint64 m_start = 0;
@@ -214,6 +319,10 @@ private:
     RawInput m_input;
     SDL_AudioDeviceID m_audio = 0;
     AudioCallback m_audioCallback;
+    bool m_hasControllers = false;
+    SDL_GameController* m_controller = nullptr;
+    SDL_JoystickID m_controllerId = -1;
+    bool m_dpad[4] = {}; // up, down, left, right
 };
 
 } // namespace

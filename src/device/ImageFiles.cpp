@@ -1,0 +1,66 @@
+#include "device/ImageFiles.h"
+
+#include "files/MgrFile.h"
+#include "platform/GlobalPtr.h"
+#include "platform/Resources.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct Entry {
+    int id;
+    std::string path;
+};
+
+// Created on first use and kept for the whole run; ids are never reused.
+std::vector<Entry>& List() {
+    static std::vector<Entry> list;
+    return list;
+}
+
+bool SameNoCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if (x < 0x80) x = static_cast<unsigned char>(std::tolower(x));
+        if (y < 0x80) y = static_cast<unsigned char>(std::tolower(y));
+        if (x != y) return false;
+    }
+    return true;
+}
+
+// Ids count from 1; an id that a bitmap resource uses (by its low 16 bits, as the loader
+// looks resources up) is skipped, so that an image file never hides behind a resource.
+int NextId(int last) {
+    int id = last + 1;
+    while (!platform::res::Resources().BitmapFile(id & 0xFFFF).empty()) ++id;
+    return id;
+}
+
+} // namespace
+
+int RegisterImageFile(const std::string& strName) {
+    auto& list = List();
+    for (const Entry& e : list)
+        if (SameNoCase(strName, e.path)) return e.id;
+    std::string path = GlobalPtr<CMgrFile>::Get()->FindFile(strName);
+    const int id = NextId(list.empty() ? 0 : list.back().id);
+    list.push_back(Entry{id, std::move(path)});
+    return id;
+}
+
+std::string GetImageFileName(int nID, int bEmptyIfUnknown) {
+    const auto& list = List();
+    auto it = std::lower_bound(list.begin(), list.end(), nID,
+                               [](const Entry& e, int id) { return e.id < id; });
+    if (it != list.end() && it->id == nID) return it->path;
+    if (bEmptyIfUnknown) return std::string();
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "Internal ID %d", nID);
+    return buf;
+}

@@ -1,0 +1,55 @@
+#include "device/TextureCache.h"
+
+#include "platform/GlobalPtr.h"
+
+#include <cctype>
+
+namespace texturecache {
+namespace {
+
+AutoPtr<std::vector<TextureCacheEntry>>& Cache() {
+    static AutoPtr<std::vector<TextureCacheEntry>> cache;
+    return cache;
+}
+
+Loader& CurrentLoader() {
+    static Loader loader;
+    return loader;
+}
+
+bool SameName(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+TextureCacheEntry* Lookup(std::vector<TextureCacheEntry>& entries, const std::string& name) {
+    for (size_t i = entries.size(); i-- > 0;)
+        if (SameName(entries[i].name, name)) return &entries[i];
+    return nullptr;
+}
+
+} // namespace
+
+Loader SetLoader(Loader loader) {
+    Loader old = std::move(CurrentLoader());
+    CurrentLoader() = std::move(loader);
+    return old;
+}
+
+TextureCacheEntry& Find(const std::string& name) {
+    std::vector<TextureCacheEntry>& entries = *Cache().Create();
+    if (TextureCacheEntry* e = Lookup(entries, name)) return *e;
+    platform::RasterTexture* texture = CurrentLoader() ? CurrentLoader()(name) : nullptr;
+    // The entry takes over the loader's reference.
+    entries.emplace_back(name, texture);
+    return *Lookup(entries, name);
+}
+
+size_t Count() { return Cache().IsEmpty() ? 0 : Cache()->size(); }
+
+void Reset() { Cache().Reset(); }
+
+} // namespace texturecache

@@ -1,0 +1,75 @@
+#include "files/FileParser.h"
+
+#include "platform/Files.h"
+
+#include <cstring>
+
+namespace {
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+std::string trim(const char* s) {
+    size_t n = std::strlen(s);
+    size_t b = 0;
+    while (b < n && isBlank(s[b]))
+        ++b;
+    while (n > b && isBlank(s[n - 1]))
+        --n;
+    return std::string(s + b, n - b);
+}
+
+} // namespace
+
+CFileParser::CFileParser(const std::string& name) {
+    // Text mode is the same as binary here; a "\r\n" line end loses its '\r' to the trimming.
+    if (!name.empty()) m_pFile = std::fopen(platform::fs::HostPath(name).c_str(), "r");
+}
+
+CFileParser::~CFileParser() {
+    if (m_pFile) std::fclose(m_pFile);
+}
+
+std::string CFileParser::ReadLine() {
+    if (!m_pFile) return {};
+    m_nLinePos = std::ftell(m_pFile);
+    char buf[kMaxLine + 1];
+    while (std::fgets(buf, sizeof buf, m_pFile)) {
+        std::string line = trim(buf);
+        if (!line.empty() && line[0] != ';') return line;
+    }
+    return {};
+}
+
+std::string CFileParser::ReadValue() {
+    std::string line = ReadLine();
+    if (IsSection(line)) {
+        if (std::ftell(m_pFile) != m_nLinePos) std::fseek(m_pFile, m_nLinePos, SEEK_SET);
+        return {};
+    }
+    return line;
+}
+
+std::string CFileParser::ReadSection() {
+    for (;;) {
+        std::string line = ReadLine();
+        if (line.empty()) return {};
+        if (line[0] != '[') continue;
+        if (line.find(']') == line.size() - 1) return line.substr(1, line.size() - 2);
+    }
+}
+
+int CFileParser::GetValue(std::string& out) {
+    out = ReadValue();
+    return static_cast<int>(out.size());
+}
+
+int CFileParser::GetSection(std::string& out) {
+    out = ReadSection();
+    return static_cast<int>(out.size());
+}
+
+bool CFileParser::IsSection(const std::string& line) {
+    return !line.empty() && line[0] == '[';
+}

@@ -1,0 +1,833 @@
+#include "platform/RasterDevice.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
+namespace platform {
+
+DWORD FloatBits(float f) {
+    DWORD d;
+    std::memcpy(&d, &f, sizeof d);
+    return d;
+}
+
+float BitsFloat(DWORD bits) {
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+uint16_t Pixel565FromRgb(DWORD rgb) {
+    const float inv255 = BitsFloat(0x3B808081u);
+    const uint32_t masks[3] = {0xF800u, 0x07E0u, 0x001Fu};
+    const int shifts[3] = {16, 8, 0};
+    uint32_t px = 0;
+    for (int i = 0; i < 3; ++i) {
+        uint32_t prod = ((rgb >> shifts[i]) & 0xFFu) * masks[i];
+        px |= static_cast<uint32_t>(static_cast<float>(prod) * inv255) & masks[i];
+    }
+    return static_cast<uint16_t>(px);
+}
+
+DWORD RasterObject::Release() {
+    int n = --m_nRefs;
+    if (n <= 0) {
+        delete this;
+        return 0;
+    }
+    return static_cast<DWORD>(n);
+}
+
+RasterTexture* RasterTexture::Create(const uint16_t* pixels, int width, int height, int pitch,
+                                     bool colorKey, uint16_t keyValue) {
+    if (width <= 0 || height <= 0 || !pixels || pitch < width) return nullptr;
+    auto* t = new RasterTexture;
+    t->m_nWidth = width;
+    t->m_nHeight = height;
+    t->m_bColorKey = colorKey;
+    t->m_nKey = keyValue;
+    t->m_pixels.resize(static_cast<size_t>(width) * height);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(&t->m_pixels[static_cast<size_t>(y) * width], pixels + static_cast<size_t>(y) * pitch,
+                    sizeof(uint16_t) * width);
+    return t;
+}
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Colour arithmetic on 5-6-5 pixels spread into 64 bits: blue at bit 0, green at bit 20, red at
+// bit 40, so one multiply scales all three channels by an 8-bit weight without carries.
+
+inline uint64_t Spread(uint32_t c) {
+    return (c & 0x001Fu) | (static_cast<uint64_t>(c & 0x07E0u) << 15) | (static_cast<uint64_t>(c & 0xF800u) << 29);
+}
+
+// Packs a spread sum of weights totalling 256 (plus the dither or rounding term).
+inline uint16_t Pack(uint64_t acc) {
+    uint64_t y = acc >> 8;
+    return static_cast<uint16_t>((y & 0x1Fu) | ((y >> 15) & 0x7E0u) | ((y >> 29) & 0xF800u));
+}
+
+constexpr uint64_t kLanes = 1u | (1ull << 20) | (1ull << 40);
+
+// 4x4 ordered dither, values 8..248 in each lane; the plain table rounds.
+struct DitherTables {
+    uint64_t ordered[16];
+    uint64_t round[16];
+    DitherTables() {
+        static const int bayer[16] = {0, 8, 2, 10, 12, 4, 14, 6, 3, 11, 1, 9, 15, 7, 13, 5};
+        for (int i = 0; i < 16; ++i) {
+            ordered[i] = static_cast<uint64_t>(bayer[i] * 16 + 8) * kLanes;
+            round[i] = 128 * kLanes;
+        }
+    }
+};
+const DitherTables kDither;
+
+inline int Alpha256(uint32_t a8) { return static_cast<int>(a8 + (a8 >> 7)); }
+
+inline uint16_t Pack888(int r, int g, int b) {
+    // x / 255 * 31 rounded, for x in 0..255.
+    int r5 = (r * 31 + 127) / 255, g6 = (g * 63 + 127) / 255, b5 = (b * 31 + 127) / 255;
+    return static_cast<uint16_t>((r5 << 11) | (g6 << 5) | b5);
+}
+
+inline int Expand5(int v) { return (v << 3) | (v >> 2); }
+inline int Expand6(int v) { return (v << 2) | (v >> 4); }
+
+inline int ClampInt(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+inline float ClampF(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+// ---------------------------------------------------------------------------------------------
+// Per-draw constants.
+
+enum ZMode { kZOff = 0, kZTestWrite = 1, kZTest = 2 };
+enum TexMode { kTexOff = 0, kTexPow2 = 1, kTexAny = 2 };
+
+// Outcode bits: exact clip volume, guard band, and a bad (non-finite) vertex.
+enum : uint16_t {
+    kOutNear = 1, kOutFar = 2, kOutLeft = 4, kOutRight = 8, kOutBottom = 16, kOutTop = 32,
+    kGuardLeft = 64, kGuardRight = 128, kGuardBottom = 256, kGuardTop = 512, kOutW = 1024,
+    kBad = 2048,
+};
+constexpr uint16_t kNeedsClip = kOutNear | kOutFar | kGuardLeft | kGuardRight | kGuardBottom | kGuardTop | kOutW;
+constexpr float kGuardPixels = 4096.0f;
+constexpr float kMinW = 1e-5f;
+
+struct DrawCtx {
+    uint16_t* color = nullptr;
+    int colorPitch = 0;
+    uint16_t* zbuf = nullptr;
+    int zPitch = 0;
+    int scX0 = 0, scY0 = 0, scX1 = 0, scY1 = 0; // scissor, inclusive
+    // viewport mapping
+    float offX = 0, scaleX = 1, offY = 0, scaleY = -1, zScale = 1, zOff = 0;
+    float clipL = 0, clipR = 0, clipB = 0, clipT = 0;
+    float gL = 0, gR = 0, gB = 0, gT = 0;
+    DWORD cull = D3DCULL_CCW;
+    // texture
+    const uint16_t* tex = nullptr;
+    int texPitch = 0, texW = 1, texH = 1;
+    unsigned maskU = 0, maskV = 0;
+    float texScaleU = 256, texScaleV = 256;
+    uint32_t key = 0x10000u; // never a texel unless keying is on
+    // fog
+    float fogScale = 0, fogBias = 256;
+    uint64_t fogSpread = 0;
+    const uint64_t* dither = kDither.round;
+    // the current triangle's flat colour
+    uint16_t flat565 = 0;
+    int flatAlpha = 256;
+    RasterStats* stats = nullptr;
+};
+
+// Interpolated attributes: depth * 65535, 1 / w, u / w, v / w, then the diffuse colour.
+enum { kAz, kArhw, kAuw, kAvw, kAr, kAg, kAb, kAa, kAttrCount };
+
+struct ScreenVert {
+    float at[kAttrCount];
+    int32_t fx, fy; // pixels in fixed point, 4 fraction bits
+};
+
+struct TriSetup {
+    int xmin, xmax, ymin, ymax;
+    int64_t e[3], sx[3], sy[3];
+    double inv[3];
+    float refX, refY;
+    float a0[kAttrCount], dx[kAttrCount], dy[kAttrCount];
+};
+
+inline int32_t Snap(float v) {
+    float t = v * 16.0f;
+    return static_cast<int32_t>(t >= 0 ? t + 0.5f : t - 0.5f);
+}
+
+// The smallest c >= 0 with e + s * c >= 0, for e < 0 < s; limit + 1 when beyond limit.
+inline int64_t FirstInside(int64_t e, int64_t s, double inv, int64_t limit) {
+    double q = static_cast<double>(-e) * inv;
+    if (q > static_cast<double>(limit) + 1.0) return limit + 1;
+    int64_t c = static_cast<int64_t>(q);
+    while (e + s * c < 0) ++c;
+    while (c > 0 && e + s * (c - 1) >= 0) --c;
+    return c;
+}
+
+// The largest c with e - s * c >= 0, for e >= 0, s > 0; limit when beyond limit.
+inline int64_t LastInside(int64_t e, int64_t s, double inv, int64_t limit) {
+    double q = static_cast<double>(e) * inv;
+    if (q > static_cast<double>(limit)) return limit;
+    int64_t c = static_cast<int64_t>(q);
+    while (e - s * (c + 1) >= 0) ++c;
+    while (c > 0 && e - s * c < 0) --c;
+    return c;
+}
+
+// Edge functions, bounding box and attribute gradients. False when nothing is to be drawn.
+bool Setup(const DrawCtx& c, const ScreenVert* v0, const ScreenVert* v1, const ScreenVert* v2,
+           bool shade, TriSetup& s) {
+    int64_t area = static_cast<int64_t>(v1->fx - v0->fx) * (v2->fy - v0->fy) -
+                   static_cast<int64_t>(v2->fx - v0->fx) * (v1->fy - v0->fy);
+    if (area == 0) return false;
+    // Positive area: clockwise on the screen (y runs down).
+    if (area < 0) {
+        if (c.cull == D3DCULL_CCW) return false;
+        std::swap(v1, v2);
+        area = -area;
+    } else if (c.cull == D3DCULL_CW) {
+        return false;
+    }
+    const ScreenVert* v[3] = {v0, v1, v2};
+    int32_t minX = std::min({v0->fx, v1->fx, v2->fx}), maxX = std::max({v0->fx, v1->fx, v2->fx});
+    int32_t minY = std::min({v0->fy, v1->fy, v2->fy}), maxY = std::max({v0->fy, v1->fy, v2->fy});
+    s.xmin = std::max((minX + 15) >> 4, c.scX0);
+    s.xmax = std::min(maxX >> 4, c.scX1);
+    s.ymin = std::max((minY + 15) >> 4, c.scY0);
+    s.ymax = std::min(maxY >> 4, c.scY1);
+    if (s.xmin > s.xmax || s.ymin > s.ymax) return false;
+
+    const int64_t px = static_cast<int64_t>(s.xmin) * 16, py = static_cast<int64_t>(s.ymin) * 16;
+    for (int k = 0; k < 3; ++k) {
+        const ScreenVert* a = v[k];
+        const ScreenVert* b = v[(k + 1) % 3];
+        int64_t dx = b->fx - a->fx, dy = b->fy - a->fy;
+        int64_t e = dx * (py - a->fy) - dy * (px - a->fx);
+        bool topLeft = dy < 0 || (dy == 0 && dx > 0);
+        if (!topLeft) e -= 1;
+        s.e[k] = e;
+        s.sx[k] = -dy * 16;
+        s.sy[k] = dx * 16;
+        s.inv[k] = s.sx[k] != 0 ? 1.0 / static_cast<double>(s.sx[k] < 0 ? -s.sx[k] : s.sx[k]) : 0.0;
+    }
+
+    // Gradients over the snapped positions.
+    const float x0 = v0->fx * (1.0f / 16), y0 = v0->fy * (1.0f / 16);
+    const float x1 = v1->fx * (1.0f / 16) - x0, y1 = v1->fy * (1.0f / 16) - y0;
+    const float x2 = v2->fx * (1.0f / 16) - x0, y2 = v2->fy * (1.0f / 16) - y0;
+    const float invDet = 1.0f / (x1 * y2 - x2 * y1);
+    s.refX = x0;
+    s.refY = y0;
+    const float* a0 = v0->at;
+    const float* a1 = v1->at;
+    const float* a2 = v2->at;
+    const int n = shade ? kAttrCount : kAr;
+    for (int i = 0; i < n; ++i) {
+        float d1 = a1[i] - a0[i], d2 = a2[i] - a0[i];
+        s.a0[i] = a0[i];
+        s.dx[i] = (d1 * y2 - d2 * y1) * invDet;
+        s.dy[i] = (d2 * x1 - d1 * x2) * invDet;
+    }
+    return true;
+}
+
+// Rows and spans of one set-up triangle, specialised per state.
+template <int ZM, int TM, bool FOG, bool BLEND, bool SHADE>
+void Rasterize(const DrawCtx& c, const TriSetup& s) {
+    int64_t e0 = s.e[0], e1 = s.e[1], e2 = s.e[2];
+    const int64_t limit = s.xmax - s.xmin;
+    uint64_t pixels = 0;
+    for (int y = s.ymin; y <= s.ymax; ++y, e0 += s.sy[0], e1 += s.sy[1], e2 += s.sy[2]) {
+        int64_t lo = 0, hi = limit;
+        const int64_t ev[3] = {e0, e1, e2};
+        bool empty = false;
+        for (int k = 0; k < 3; ++k) {
+            int64_t e = ev[k], st = s.sx[k];
+            if (st > 0) {
+                if (e < 0) lo = std::max(lo, FirstInside(e, st, s.inv[k], limit));
+            } else if (st < 0) {
+                if (e < 0) {
+                    empty = true;
+                    break;
+                }
+                hi = std::min(hi, LastInside(e, -st, s.inv[k], limit));
+            } else if (e < 0) {
+                empty = true;
+                break;
+            }
+        }
+        if (empty || lo > hi) continue;
+
+        const int xs = s.xmin + static_cast<int>(lo);
+        const int n = static_cast<int>(hi - lo) + 1;
+        pixels += static_cast<uint64_t>(n);
+        const float fx = static_cast<float>(xs) - s.refX, fy = static_cast<float>(y) - s.refY;
+        auto at = [&](int i) { return s.a0[i] + s.dx[i] * fx + s.dy[i] * fy; };
+        const float z0 = at(kAz), dz = s.dx[kAz];
+        const float rhw0 = at(kArhw), drhw = s.dx[kArhw];
+        const float uw0 = at(kAuw), duw = s.dx[kAuw];
+        const float vw0 = at(kAvw), dvw = s.dx[kAvw];
+        float r0 = 0, dr = 0, g0 = 0, dg = 0, b0 = 0, db = 0, al0 = 0, dal = 0;
+        if constexpr (SHADE) {
+            r0 = at(kAr), dr = s.dx[kAr];
+            g0 = at(kAg), dg = s.dx[kAg];
+            b0 = at(kAb), db = s.dx[kAb];
+            al0 = at(kAa), dal = s.dx[kAa];
+        }
+        uint16_t* cp = c.color + static_cast<std::ptrdiff_t>(y) * c.colorPitch + xs;
+        uint16_t* zp = ZM != kZOff ? c.zbuf + static_cast<std::ptrdiff_t>(y) * c.zPitch + xs : nullptr;
+        const uint64_t* drow = c.dither + ((y & 3) << 2);
+
+        for (int i = 0; i < n; ++i) {
+            const float fi = static_cast<float>(i);
+            int zi = 0;
+            if constexpr (ZM != kZOff) {
+                zi = ClampInt(static_cast<int>(z0 + dz * fi), 0, 65535);
+                if (zi > zp[i]) continue;
+            }
+            float w = 1.0f;
+            if constexpr (TM != kTexOff || FOG) w = 1.0f / std::max(rhw0 + drhw * fi, 1e-9f);
+            uint32_t src;
+            int alpha = c.flatAlpha;
+            uint32_t texel = 0;
+            if constexpr (TM != kTexOff) {
+                float tu = ClampF((uw0 + duw * fi) * w * c.texScaleU, -1073741824.0f, 1073741824.0f);
+                float tv = ClampF((vw0 + dvw * fi) * w * c.texScaleV, -1073741824.0f, 1073741824.0f);
+                int iu = static_cast<int>(tu) >> 8, iv = static_cast<int>(tv) >> 8;
+                if constexpr (TM == kTexPow2) {
+                    iu &= static_cast<int>(c.maskU);
+                    iv &= static_cast<int>(c.maskV);
+                } else {
+                    iu %= c.texW;
+                    iv %= c.texH;
+                    if (iu < 0) iu += c.texW;
+                    if (iv < 0) iv += c.texH;
+                }
+                texel = c.tex[static_cast<std::ptrdiff_t>(iv) * c.texPitch + iu];
+                if (texel == c.key) continue;
+            }
+            if constexpr (SHADE) {
+                int r = ClampInt(static_cast<int>(r0 + dr * fi), 0, 255);
+                int g = ClampInt(static_cast<int>(g0 + dg * fi), 0, 255);
+                int b = ClampInt(static_cast<int>(b0 + db * fi), 0, 255);
+                int a = ClampInt(static_cast<int>(al0 + dal * fi), 0, 255);
+                if constexpr (TM != kTexOff) {
+                    r = (Expand5((texel >> 11) & 31) * r + 127) / 255;
+                    g = (Expand6((texel >> 5) & 63) * g + 127) / 255;
+                    b = (Expand5(texel & 31) * b + 127) / 255;
+                }
+                src = Pack888(r, g, b);
+                alpha = Alpha256(static_cast<uint32_t>(a));
+            } else if constexpr (TM != kTexOff) {
+                src = texel;
+            } else {
+                src = c.flat565;
+            }
+            uint16_t out;
+            if constexpr (!FOG && !BLEND) {
+                out = static_cast<uint16_t>(src);
+            } else {
+                uint64_t acc;
+                if constexpr (FOG) {
+                    int f = ClampInt(static_cast<int>(w * c.fogScale + c.fogBias), 0, 256);
+                    if constexpr (BLEND) {
+                        int w1 = (alpha * f) >> 8, w2 = alpha - w1, w3 = 256 - alpha;
+                        acc = Spread(src) * static_cast<uint64_t>(w1) + c.fogSpread * static_cast<uint64_t>(w2) +
+                              Spread(cp[i]) * static_cast<uint64_t>(w3);
+                    } else {
+                        acc = Spread(src) * static_cast<uint64_t>(f) + c.fogSpread * static_cast<uint64_t>(256 - f);
+                    }
+                } else {
+                    acc = Spread(src) * static_cast<uint64_t>(alpha) + Spread(cp[i]) * static_cast<uint64_t>(256 - alpha);
+                }
+                out = Pack(acc + drow[(xs + i) & 3]);
+            }
+            if constexpr (ZM == kZTestWrite) zp[i] = static_cast<uint16_t>(zi);
+            cp[i] = out;
+        }
+    }
+    c.stats->pixels += pixels;
+}
+
+using RasterFn = void (*)(const DrawCtx&, const TriSetup&);
+
+template <int ZM, int TM, bool FOG, bool BLEND>
+constexpr RasterFn PickShade(bool shade) {
+    return shade ? &Rasterize<ZM, TM, FOG, BLEND, true> : &Rasterize<ZM, TM, FOG, BLEND, false>;
+}
+template <int ZM, int TM, bool FOG>
+constexpr RasterFn PickBlend(bool blend, bool shade) {
+    return blend ? PickShade<ZM, TM, FOG, true>(shade) : PickShade<ZM, TM, FOG, false>(shade);
+}
+template <int ZM, int TM>
+constexpr RasterFn PickFog(bool fog, bool blend, bool shade) {
+    return fog ? PickBlend<ZM, TM, true>(blend, shade) : PickBlend<ZM, TM, false>(blend, shade);
+}
+template <int ZM>
+RasterFn PickTex(int tm, bool fog, bool blend, bool shade) {
+    switch (tm) {
+    case kTexPow2: return PickFog<ZM, kTexPow2>(fog, blend, shade);
+    case kTexAny: return PickFog<ZM, kTexAny>(fog, blend, shade);
+    default: return PickFog<ZM, kTexOff>(fog, blend, shade);
+    }
+}
+RasterFn PickRaster(int zm, int tm, bool fog, bool blend, bool shade) {
+    switch (zm) {
+    case kZTestWrite: return PickTex<kZTestWrite>(tm, fog, blend, shade);
+    case kZTest: return PickTex<kZTest>(tm, fog, blend, shade);
+    default: return PickTex<kZOff>(tm, fog, blend, shade);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Clipping in homogeneous space.
+
+inline uint16_t Outcode(const RasterClipVertex& v, const DrawCtx& c) {
+    if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z) || !std::isfinite(v.w)) return kBad;
+    uint16_t oc = 0;
+    if (v.z < 0) oc |= kOutNear;
+    if (v.z > v.w) oc |= kOutFar;
+    if (v.w < kMinW) oc |= kOutW;
+    if (v.x < c.clipL * v.w) oc |= kOutLeft;
+    if (v.x > c.clipR * v.w) oc |= kOutRight;
+    if (v.y < c.clipB * v.w) oc |= kOutBottom;
+    if (v.y > c.clipT * v.w) oc |= kOutTop;
+    if (v.x < c.gL * v.w) oc |= kGuardLeft;
+    if (v.x > c.gR * v.w) oc |= kGuardRight;
+    if (v.y < c.gB * v.w) oc |= kGuardBottom;
+    if (v.y > c.gT * v.w) oc |= kGuardTop;
+    return oc;
+}
+
+inline float PlaneDistance(int plane, const RasterClipVertex& v, const DrawCtx& c) {
+    switch (plane) {
+    case 0: return v.z;
+    case 1: return v.w - v.z;
+    case 2: return v.w - kMinW;
+    case 3: return v.x - c.gL * v.w;
+    case 4: return c.gR * v.w - v.x;
+    case 5: return v.y - c.gB * v.w;
+    default: return c.gT * v.w - v.y;
+    }
+}
+
+constexpr uint16_t kPlaneBits[7] = {kOutNear, kOutFar, kOutW, kGuardLeft, kGuardRight, kGuardBottom, kGuardTop};
+
+inline RasterClipVertex Lerp(const RasterClipVertex& a, const RasterClipVertex& b, float t) {
+    auto l = [t](float p, float q) { return p + (q - p) * t; };
+    return {l(a.x, b.x), l(a.y, b.y), l(a.z, b.z), l(a.w, b.w), l(a.u, b.u),
+            l(a.v, b.v), l(a.r, b.r), l(a.g, b.g), l(a.b, b.b), l(a.a, b.a)};
+}
+
+// Clips the polygon in place against every plane in mask. Returns the new vertex count.
+int ClipPolygon(RasterClipVertex* poly, int n, uint16_t mask, const DrawCtx& c) {
+    RasterClipVertex tmp[16];
+    for (int p = 0; p < 7 && n >= 3; ++p) {
+        if (!(mask & kPlaneBits[p])) continue;
+        int m = 0;
+        for (int i = 0; i < n; ++i) {
+            const RasterClipVertex& a = poly[i];
+            const RasterClipVertex& b = poly[(i + 1) % n];
+            float da = PlaneDistance(p, a, c), db = PlaneDistance(p, b, c);
+            bool ina = da >= 0, inb = db >= 0;
+            if (ina) tmp[m++] = a;
+            if (ina != inb) {
+                // Always interpolate from the inside point so shared edges clip identically.
+                if (ina)
+                    tmp[m++] = Lerp(a, b, da / (da - db));
+                else
+                    tmp[m++] = Lerp(b, a, db / (db - da));
+            }
+        }
+        n = m;
+        std::copy(tmp, tmp + n, poly);
+    }
+    return n;
+}
+
+inline ScreenVert Project(const RasterClipVertex& v, const DrawCtx& c, float uShift, float vShift) {
+    ScreenVert s;
+    const float rhw = 1.0f / v.w;
+    s.at[kAz] = ClampF((v.z * rhw * c.zScale + c.zOff), 0.0f, 1.0f) * 65535.0f;
+    s.at[kArhw] = rhw;
+    s.at[kAuw] = (v.u - uShift) * rhw;
+    s.at[kAvw] = (v.v - vShift) * rhw;
+    s.at[kAr] = v.r;
+    s.at[kAg] = v.g;
+    s.at[kAb] = v.b;
+    s.at[kAa] = v.a;
+    s.fx = Snap(v.x * rhw * c.scaleX + c.offX);
+    s.fy = Snap(v.y * rhw * c.scaleY + c.offY);
+    return s;
+}
+
+inline void ToClipColour(DWORD argb, RasterClipVertex& v) {
+    v.a = static_cast<float>((argb >> 24) & 0xFF);
+    v.r = static_cast<float>((argb >> 16) & 0xFF);
+    v.g = static_cast<float>((argb >> 8) & 0xFF);
+    v.b = static_cast<float>(argb & 0xFF);
+}
+
+inline bool IsPow2(int v) { return v > 0 && (v & (v - 1)) == 0; }
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+RasterViewport::~RasterViewport() = default;
+
+HRESULT RasterViewport::SetViewport2(const D3DVIEWPORT2* vp) {
+    if (!vp || vp->dwSize != sizeof(D3DVIEWPORT2) || vp->dvClipWidth == 0 || vp->dvClipHeight == 0)
+        return D3DERR_INVALIDPARAMS;
+    m_desc = *vp;
+    m_bSet = true;
+    return D3D_OK;
+}
+
+HRESULT RasterViewport::GetViewport2(D3DVIEWPORT2* vp) const {
+    if (!vp) return D3DERR_INVALIDPARAMS;
+    *vp = m_desc;
+    return D3D_OK;
+}
+
+HRESULT RasterViewport::Clear(DWORD count, const D3DRECT* rects, DWORD flags) {
+    return Clear2(count, rects, flags, 0, 1.0f);
+}
+
+HRESULT RasterViewport::Clear2(DWORD count, const D3DRECT* rects, DWORD flags, DWORD color, float z) {
+    if (!m_pDevice || (count && !rects)) return D3DERR_INVALIDPARAMS;
+    RenderTarget t = m_pDevice->Target();
+    const uint16_t px = Pixel565FromRgb(color);
+    const uint16_t zv = static_cast<uint16_t>(ClampF(z, 0.0f, 1.0f) * 65535.0f + 0.5f);
+    for (DWORD i = 0; i < count; ++i) {
+        int x1 = std::max<LONG>(rects[i].x1, 0), y1 = std::max<LONG>(rects[i].y1, 0);
+        int x2 = std::min<LONG>(rects[i].x2, t.width), y2 = std::min<LONG>(rects[i].y2, t.height);
+        for (int y = y1; y < y2; ++y) {
+            if ((flags & D3DCLEAR_TARGET) && t.color)
+                std::fill_n(t.color + static_cast<std::ptrdiff_t>(y) * t.colorPitch + x1, x2 - x1, px);
+            if ((flags & D3DCLEAR_ZBUFFER) && t.z)
+                std::fill_n(t.z + static_cast<std::ptrdiff_t>(y) * t.zPitch + x1, x2 - x1, zv);
+        }
+    }
+    return D3D_OK;
+}
+
+RasterDevice::RasterDevice(RenderTargetSource target) : m_target(std::move(target)) {
+    D3DMATRIX id;
+    id._11 = id._22 = id._33 = id._44 = 1.0f;
+    m_world = m_view = m_projection = id;
+    m_renderStates[D3DRENDERSTATE_TEXTUREPERSPECTIVE] = 1;
+    m_renderStates[D3DRENDERSTATE_ZENABLE] = 1;
+    m_renderStates[D3DRENDERSTATE_SHADEMODE] = D3DSHADE_GOURAUD;
+    m_renderStates[D3DRENDERSTATE_ZWRITEENABLE] = 1;
+    m_renderStates[D3DRENDERSTATE_SRCBLEND] = D3DBLEND_ONE;
+    m_renderStates[D3DRENDERSTATE_DESTBLEND] = D3DBLEND_ZERO;
+    m_renderStates[D3DRENDERSTATE_CULLMODE] = D3DCULL_CCW;
+    m_renderStates[D3DRENDERSTATE_ZFUNC] = D3DCMP_LESSEQUAL;
+    m_renderStates[D3DRENDERSTATE_FOGTABLEMODE] = D3DFOG_NONE;
+    m_renderStates[D3DRENDERSTATE_FOGTABLESTART] = FloatBits(0.0f);
+    m_renderStates[D3DRENDERSTATE_FOGTABLEEND] = FloatBits(1.0f);
+    m_renderStates[D3DRENDERSTATE_FOGTABLEDENSITY] = FloatBits(1.0f);
+}
+
+RasterDevice::~RasterDevice() {
+    for (RasterViewport* vp : m_viewports) {
+        vp->m_pDevice = nullptr;
+        vp->Release();
+    }
+    if (m_pTexture) m_pTexture->Release();
+}
+
+HRESULT RasterDevice::AddViewport(RasterViewport* vp) {
+    if (!vp || vp->m_pDevice) return D3DERR_INVALIDPARAMS;
+    vp->AddRef();
+    vp->m_pDevice = this;
+    m_viewports.push_back(vp);
+    return D3D_OK;
+}
+
+HRESULT RasterDevice::DeleteViewport(RasterViewport* vp) {
+    auto it = std::find(m_viewports.begin(), m_viewports.end(), vp);
+    if (it == m_viewports.end()) return D3DERR_INVALIDPARAMS;
+    m_viewports.erase(it);
+    if (m_pViewport == vp) m_pViewport = nullptr;
+    vp->m_pDevice = nullptr;
+    vp->Release();
+    return D3D_OK;
+}
+
+HRESULT RasterDevice::SetCurrentViewport(RasterViewport* vp) {
+    if (!vp || vp->m_pDevice != this) return D3DERR_INVALIDPARAMS;
+    m_pViewport = vp;
+    return D3D_OK;
+}
+
+HRESULT RasterDevice::BeginScene() {
+    if (m_bInScene) return D3DERR_SCENE_IN_SCENE;
+    m_sceneTarget = Target();
+    m_bInScene = true;
+    return D3D_OK;
+}
+
+HRESULT RasterDevice::EndScene() {
+    if (!m_bInScene) return D3DERR_SCENE_NOT_IN_SCENE;
+    m_bInScene = false;
+    return D3D_OK;
+}
+
+HRESULT RasterDevice::SetTransform(DWORD state, const D3DMATRIX* m) {
+    if (!m) return D3DERR_INVALIDPARAMS;
+    switch (state) {
+    case D3DTRANSFORMSTATE_WORLD: m_world = *m; return D3D_OK;
+    case D3DTRANSFORMSTATE_VIEW: m_view = *m; return D3D_OK;
+    case D3DTRANSFORMSTATE_PROJECTION: m_projection = *m; return D3D_OK;
+    default: return D3DERR_INVALIDPARAMS;
+    }
+}
+
+HRESULT RasterDevice::GetTransform(DWORD state, D3DMATRIX* m) const {
+    if (!m) return D3DERR_INVALIDPARAMS;
+    switch (state) {
+    case D3DTRANSFORMSTATE_WORLD: *m = m_world; return D3D_OK;
+    case D3DTRANSFORMSTATE_VIEW: *m = m_view; return D3D_OK;
+    case D3DTRANSFORMSTATE_PROJECTION: *m = m_projection; return D3D_OK;
+    default: return D3DERR_INVALIDPARAMS;
+    }
+}
+
+HRESULT RasterDevice::SetRenderState(DWORD state, DWORD value) {
+    if (state >= D3DRENDERSTATE_MAX) return D3DERR_INVALIDPARAMS;
+    m_renderStates[state] = value;
+    return D3D_OK;
+}
+
+HRESULT RasterDevice::GetRenderState(DWORD state, DWORD* value) const {
+    if (state >= D3DRENDERSTATE_MAX || !value) return D3DERR_INVALIDPARAMS;
+    *value = m_renderStates[state];
+    return D3D_OK;
+}
+
+HRESULT RasterDevice::SetLightState(DWORD state, DWORD value) {
+    if (state >= D3DLIGHTSTATE_MAX) return D3DERR_INVALIDPARAMS;
+    m_lightStates[state] = value;
+    return D3D_OK;
+}
+
+HRESULT RasterDevice::GetLightState(DWORD state, DWORD* value) const {
+    if (state >= D3DLIGHTSTATE_MAX || !value) return D3DERR_INVALIDPARAMS;
+    *value = m_lightStates[state];
+    return D3D_OK;
+}
+
+HRESULT RasterDevice::SetTexture(DWORD stage, RasterTexture* texture) {
+    if (stage != 0) return D3DERR_INVALIDPARAMS;
+    ++m_stats.textureChanges;
+    if (texture) texture->AddRef();
+    if (m_pTexture) m_pTexture->Release();
+    m_pTexture = texture;
+    return D3D_OK;
+}
+
+HRESULT RasterDevice::DrawPrimitive(DWORD type, DWORD fvf, const void* vertices, DWORD count, DWORD flags) {
+    if (!m_bInScene) return D3DERR_SCENE_NOT_IN_SCENE;
+    if (fvf != D3DFVF_LVERTEX || (count && !vertices)) return D3DERR_INVALIDPARAMS;
+    if (type != D3DPT_TRIANGLELIST && type != D3DPT_TRIANGLESTRIP && type != D3DPT_TRIANGLEFAN)
+        return D3DERR_INVALIDPARAMS;
+    if (!m_pViewport || !m_pViewport->m_bSet) return D3DERR_INVALIDPARAMS;
+    ++m_stats.drawCalls;
+    const int nTris = type == D3DPT_TRIANGLELIST ? static_cast<int>(count / 3)
+                                                 : (count >= 3 ? static_cast<int>(count) - 2 : 0);
+    m_stats.trianglesIn += static_cast<uint64_t>(nTris);
+    const RenderTarget& t = m_sceneTarget;
+    if (nTris == 0 || !t.color || t.width <= 0 || t.height <= 0) return D3D_OK;
+
+    // Draw constants from the viewport and the states.
+    const D3DVIEWPORT2& vp = m_pViewport->m_desc;
+    DrawCtx c;
+    c.color = t.color;
+    c.colorPitch = t.colorPitch;
+    c.zbuf = t.z;
+    c.zPitch = t.zPitch;
+    c.scX0 = std::max<int>(0, static_cast<int>(vp.dwX));
+    c.scY0 = std::max<int>(0, static_cast<int>(vp.dwY));
+    c.scX1 = std::min<int>(t.width, static_cast<int>(vp.dwX + vp.dwWidth)) - 1;
+    c.scY1 = std::min<int>(t.height, static_cast<int>(vp.dwY + vp.dwHeight)) - 1;
+    if (c.scX0 > c.scX1 || c.scY0 > c.scY1 || vp.dwWidth == 0 || vp.dwHeight == 0) return D3D_OK;
+    c.scaleX = static_cast<float>(vp.dwWidth) / vp.dvClipWidth;
+    c.offX = static_cast<float>(vp.dwX) - vp.dvClipX * c.scaleX;
+    c.scaleY = -static_cast<float>(vp.dwHeight) / vp.dvClipHeight;
+    c.offY = static_cast<float>(vp.dwY) + vp.dvClipY * static_cast<float>(vp.dwHeight) / vp.dvClipHeight;
+    c.zScale = vp.dvMaxZ - vp.dvMinZ;
+    c.zOff = vp.dvMinZ;
+    c.clipL = vp.dvClipX;
+    c.clipR = vp.dvClipX + vp.dvClipWidth;
+    c.clipB = vp.dvClipY - vp.dvClipHeight;
+    c.clipT = vp.dvClipY;
+    const float gx = kGuardPixels / std::fabs(c.scaleX), gy = kGuardPixels / std::fabs(c.scaleY);
+    c.gL = c.clipL - gx;
+    c.gR = c.clipR + gx;
+    c.gB = c.clipB - gy;
+    c.gT = c.clipT + gy;
+    c.cull = m_renderStates[D3DRENDERSTATE_CULLMODE];
+    c.stats = &m_stats;
+
+    int zm = kZOff;
+    if (m_renderStates[D3DRENDERSTATE_ZENABLE] && t.z)
+        zm = m_renderStates[D3DRENDERSTATE_ZWRITEENABLE] ? kZTestWrite : kZTest;
+
+    int tm = kTexOff;
+    if (m_pTexture) {
+        c.tex = m_pTexture->Pixels();
+        c.texW = m_pTexture->Width();
+        c.texH = m_pTexture->Height();
+        c.texPitch = c.texW;
+        c.texScaleU = static_cast<float>(c.texW) * 256.0f;
+        c.texScaleV = static_cast<float>(c.texH) * 256.0f;
+        if (IsPow2(c.texW) && IsPow2(c.texH)) {
+            tm = kTexPow2;
+            c.maskU = static_cast<unsigned>(c.texW - 1);
+            c.maskV = static_cast<unsigned>(c.texH - 1);
+        } else {
+            tm = kTexAny;
+        }
+        if (m_renderStates[D3DRENDERSTATE_COLORKEYENABLE] && m_pTexture->HasColorKey())
+            c.key = m_pTexture->ColorKey();
+    }
+
+    const bool fog = m_renderStates[D3DRENDERSTATE_FOGENABLE] &&
+                     m_renderStates[D3DRENDERSTATE_FOGTABLEMODE] == D3DFOG_LINEAR;
+    if (fog) {
+        float start = BitsFloat(m_renderStates[D3DRENDERSTATE_FOGTABLESTART]);
+        float end = BitsFloat(m_renderStates[D3DRENDERSTATE_FOGTABLEEND]);
+        float range = std::max(end - start, 1e-6f);
+        if (!std::isfinite(start) || !std::isfinite(end)) start = end = 0, range = 1e-6f;
+        c.fogScale = -256.0f / range;
+        c.fogBias = 256.0f * end / range;
+        c.fogSpread = Spread(Pixel565FromRgb(m_renderStates[D3DRENDERSTATE_FOGCOLOR]));
+    }
+    const bool blend = m_renderStates[D3DRENDERSTATE_ALPHABLENDENABLE] &&
+                       !(m_renderStates[D3DRENDERSTATE_SRCBLEND] == D3DBLEND_ONE &&
+                         m_renderStates[D3DRENDERSTATE_DESTBLEND] == D3DBLEND_ZERO);
+    c.dither = m_renderStates[D3DRENDERSTATE_DITHERENABLE] ? kDither.ordered : kDither.round;
+    const RasterFn flatFn = PickRaster(zm, tm, fog, blend, false);
+    const RasterFn shadeFn = PickRaster(zm, tm, fog, blend, true);
+
+    // Transform every vertex once.
+    D3DMATRIX m = m_world;
+    auto mul = [](const D3DMATRIX& a, const D3DMATRIX& b) {
+        D3DMATRIX r;
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j) {
+                float sum = 0;
+                for (int k = 0; k < 4; ++k) sum += a.at(i, k) * b.at(k, j);
+                r.at(i, j) = sum;
+            }
+        return r;
+    };
+    m = mul(mul(m_world, m_view), m_projection);
+    const auto* src = static_cast<const D3DLVERTEX*>(vertices);
+    m_clip.resize(count);
+    m_outcodes.resize(count);
+    for (DWORD i = 0; i < count; ++i) {
+        const D3DLVERTEX& s = src[i];
+        RasterClipVertex& v = m_clip[i];
+        v.x = s.x * m._11 + s.y * m._21 + s.z * m._31 + m._41;
+        v.y = s.x * m._12 + s.y * m._22 + s.z * m._32 + m._42;
+        v.z = s.x * m._13 + s.y * m._23 + s.z * m._33 + m._43;
+        v.w = s.x * m._14 + s.y * m._24 + s.z * m._34 + m._44;
+        v.u = s.tu;
+        v.v = s.tv;
+        ToClipColour(s.color, v);
+        m_outcodes[i] = Outcode(v, c);
+    }
+
+    for (int tri = 0; tri < nTris; ++tri) {
+        int i0, i1, i2;
+        if (type == D3DPT_TRIANGLELIST) {
+            i0 = tri * 3, i1 = i0 + 1, i2 = i0 + 2;
+        } else if (type == D3DPT_TRIANGLESTRIP) {
+            if (tri & 1)
+                i0 = tri + 1, i1 = tri, i2 = tri + 2;
+            else
+                i0 = tri, i1 = tri + 1, i2 = tri + 2;
+        } else {
+            i0 = 0, i1 = tri + 1, i2 = tri + 2;
+        }
+        const uint16_t o0 = m_outcodes[i0], o1 = m_outcodes[i1], o2 = m_outcodes[i2];
+        if ((o0 | o1 | o2) & kBad) continue;
+        if (o0 & o1 & o2) continue; // wholly outside one plane
+
+        // Flat colour: the three corners agree, so no colour needs interpolating.
+        const DWORD d0 = src[i0].color;
+        const bool sameColour = d0 == src[i1].color && d0 == src[i2].color;
+        bool shade;
+        if (sameColour) {
+            const bool white = (d0 & 0x00FFFFFFu) == 0x00FFFFFFu;
+            shade = tm != kTexOff && !white;
+            c.flatAlpha = Alpha256(d0 >> 24);
+            c.flat565 = Pixel565FromRgb(d0 & 0x00FFFFFFu);
+        } else {
+            shade = true;
+        }
+        const RasterFn fn = shade ? shadeFn : flatFn;
+
+        // Texture coordinates are shifted by whole repeats so that they stay small.
+        float uShift = 0, vShift = 0;
+        if (tm != kTexOff) {
+            uShift = std::floor(m_clip[i0].u);
+            vShift = std::floor(m_clip[i0].v);
+            if (!std::isfinite(uShift) || !std::isfinite(vShift)) continue;
+        }
+
+        TriSetup s;
+        if (!((o0 | o1 | o2) & kNeedsClip)) {
+            ScreenVert a = Project(m_clip[i0], c, uShift, vShift);
+            ScreenVert b = Project(m_clip[i1], c, uShift, vShift);
+            ScreenVert d = Project(m_clip[i2], c, uShift, vShift);
+            if (Setup(c, &a, &b, &d, shade, s)) {
+                ++m_stats.trianglesDrawn;
+                fn(c, s);
+            }
+            continue;
+        }
+        RasterClipVertex poly[16] = {m_clip[i0], m_clip[i1], m_clip[i2]};
+        int n = ClipPolygon(poly, 3, static_cast<uint16_t>((o0 | o1 | o2) & kNeedsClip), c);
+        if (n < 3) continue;
+        ScreenVert sv[16];
+        for (int k = 0; k < n; ++k) sv[k] = Project(poly[k], c, uShift, vShift);
+        for (int k = 1; k + 1 < n; ++k) {
+            if (Setup(c, &sv[0], &sv[k], &sv[k + 1], shade, s)) {
+                ++m_stats.trianglesDrawn;
+                fn(c, s);
+            }
+        }
+    }
+    return D3D_OK;
+}
+
+Raster3D* Raster3D::Create() { return new Raster3D; }
+
+HRESULT Raster3D::CreateDevice(RenderTargetSource target, RasterDevice** device) {
+    if (!device) return D3DERR_INVALIDPARAMS;
+    *device = new RasterDevice(std::move(target));
+    return D3D_OK;
+}
+
+HRESULT Raster3D::CreateViewport(RasterViewport** viewport) {
+    if (!viewport) return D3DERR_INVALIDPARAMS;
+    *viewport = new RasterViewport;
+    return D3D_OK;
+}
+
+} // namespace platform

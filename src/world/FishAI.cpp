@@ -1,0 +1,779 @@
+#include "world/FishAI.h"
+
+#include "platform/Archive.h"
+#include "platform/Crt.h"
+#include "platform/GlobalPtr.h"
+#include "scene/Math3D.h"
+
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cstdio>
+#include <cctype>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+
+using platform::Archive;
+using platform::ArchiveException;
+
+const uint8_t CFishAI::kTagA[kTagSize] = {0x00, 0x66, 0x98, 0x7e, 0x0b, 0x2a, 0xd3, 0x11,
+                                          0xa7, 0x65, 0x00, 0x60, 0x97, 0x07, 0xc2, 0x50};
+const uint8_t CFishAI::kTagB[kTagSize] = {0xc0, 0xd5, 0xa1, 0x9b, 0xf6, 0x3d, 0xd3, 0x11,
+                                          0xa7, 0x65, 0x00, 0x60, 0x97, 0x07, 0xc2, 0x50};
+
+namespace {
+
+// Uniform in [a, b] from the runtime generator.
+float uniform(float a, float b) { return a + static_cast<float>(crt::rand()) * (b - a) / 32767.0f; }
+
+bool sameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+// The force of attraction a on a fish displaced by d (squared length d2) from the other.
+inline D3DVECTOR attract(const CFishAI::attraction& a, const D3DVECTOR& d, float d2) {
+    if (a.strength == 0) return {};
+    const float dist = std::sqrt(d2);
+    if (dist <= a.minDistance || dist > a.maxDistance) return {};
+    // Coincident positions (possible only with a negative minDistance) give no direction.
+    const D3DVECTOR u = dist > 0 ? d / dist : D3DVECTOR{};
+    switch (a.falloff) {
+    case 0: return u * (0.1f * a.strength);
+    case 1: return u * (0.1f * a.strength) / (dist - a.minDistance);
+    case 2: return u * (0.1f * a.strength) / std::sqrt(dist - a.minDistance);
+    default: return {};
+    }
+}
+
+// The separation push for a displacement d (squared length d2) between spheres ra and rb.
+inline D3DVECTOR separate(const D3DVECTOR& d, float d2, float ra, float rb) {
+    const float R = ra + rb;
+    if (R * R <= d2) return {};
+    const float dist = std::sqrt(d2);
+    // Two centres in the same place have no direction to push along: no push rather than NaN.
+    if (!(dist > 0)) return {};
+    const float k = std::clamp(ra - (R - dist) / 2, 0.05f, 0.5f);
+    return (1.0f / k) * (d / dist);
+}
+
+[[noreturn]] void damaged(const Archive& ar) { throw ArchiveException(ArchiveException::badClass, ar.GetFileName()); }
+
+} // namespace
+
+CFishAI::CFishAI() {
+    m_anchor.type = 0;
+    m_anchor.direction = {0, -1, 0};
+    GlobalPtr<CFishAI>::Register(this);
+}
+
+CFishAI::~CFishAI() { GlobalPtr<CFishAI>::Unregister(this); }
+
+void CFishAI::clearFish() {
+    m_fish.clear();
+    m_nFish = 0;
+}
+
+CFishAI::fish& CFishAI::appendFish() {
+    if (m_nFish == GetFishCapacity()) m_fish.push_back(std::make_unique<fish[]>(kFishGrowBy));
+    fish& f = GetFish(m_nFish++);
+    f = fish{};
+    return f;
+}
+
+void CFishAI::Reset() {
+    m_interacts.clear();
+    clearFish();
+    m_points.clear();
+    m_lifetimes.clear();
+}
+
+int CFishAI::FindInteract(std::string_view name) const {
+    for (int i = static_cast<int>(m_interacts.size()) - 1; i >= 0; --i)
+        if (sameName(m_interacts[i].name, name)) return i;
+    return -1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Behaviour step
+
+D3DVECTOR CFishAI::AttractionForce(const fish& record, const attraction& a, const D3DVECTOR& other) {
+    const D3DVECTOR d = record.position - other;
+    return attract(a, d, SquareMagnitude(d));
+}
+
+D3DVECTOR CFishAI::Separation(const D3DVECTOR& a, float ra, const D3DVECTOR& b, float rb) {
+    const D3DVECTOR d = a - b;
+    return separate(d, SquareMagnitude(d), ra, rb);
+}
+
+void CFishAI::Update() {
+    // Timed events: a lifetime that reaches 0 takes its point with it. Fixed points (0) go
+    // below zero and stay there.
+    for (int k = static_cast<int>(m_lifetimes.size()) - 1; k >= 0; --k) {
+        int32_t& life = m_lifetimes[k];
+        if (life != INT32_MIN) --life;
+        if (life == 0) {
+            m_lifetimes.erase(m_lifetimes.begin() + k);
+            if (k < static_cast<int>(m_points.size())) m_points.erase(m_points.begin() + k);
+        }
+    }
+
+    const int n = m_nFish;
+    const int nTypes = static_cast<int>(m_interacts.size());
+    m_snapPosition.resize(n);
+    m_snapRadius.resize(n);
+    m_snapType.resize(n);
+    m_forces.resize(n);
+    for (int i = 0; i < n; ++i) {
+        const fish& f = GetFish(i);
+        m_snapPosition[i] = f.position;
+        m_snapRadius[i] = f.radius;
+        m_snapType[i] = f.type;
+    }
+    const D3DVECTOR* pos = m_snapPosition.data();
+    const float* radius = m_snapRadius.data();
+    const int32_t* type = m_snapType.data();
+
+    for (int i = n - 1; i >= 0; --i) {
+        fish& rec = GetFish(i);
+        const D3DVECTOR p = pos[i];
+        const float r = radius[i];
+        const float r4 = 4 * r;
+        // A type outside the table (or a reaction to one) has no attractions.
+        const attraction* A = nullptr;
+        int nA = 0;
+        if (type[i] >= 0 && type[i] < nTypes) {
+            A = m_interacts[type[i]].attractions.data();
+            nA = static_cast<int>(m_interacts[type[i]].attractions.size());
+        }
+        D3DVECTOR F{};
+
+        for (int j = n - 1; j >= 0; --j) {
+            if (j == i) continue;
+            const D3DVECTOR d = p - pos[j];
+            const float d2 = SquareMagnitude(d);
+            const int tj = type[j];
+            const D3DVECTOR a = (tj >= 0 && tj < nA) ? attract(A[tj], d, d2) : D3DVECTOR{};
+            F += a + separate(d, d2, r4, 4 * radius[j]);
+        }
+
+        for (int k = static_cast<int>(m_points.size()) - 1; k >= 0; --k) {
+            const int tk = m_points[k].type;
+            if (tk < 0 || tk >= nA) continue;
+            const D3DVECTOR d = p - m_points[k].position;
+            F += attract(A[tk], d, SquareMagnitude(d));
+        }
+
+        // The surface pushes a fish down by at least 1 once it is closer than its radius.
+        const float e = m_fCeiling - p.y;
+        if (e < r) F.y += std::min(e - r, -1.0f);
+
+        {
+            const D3DVECTOR d = p - m_anchor.position;
+            const float d2 = SquareMagnitude(d);
+            const D3DVECTOR a = nA > 0 ? attract(A[0], d, d2) : D3DVECTOR{};
+            F += a + separate(d, d2, r4, 30.0f);
+        }
+
+        const float m = Magnitude(F);
+        if (m > 1) F = F / m;
+
+        if (rec.speed != 0) {
+            const D3DVECTOR w = rec.speed * rec.direction + F;
+            const float wm = Magnitude(w);
+            if (wm > 0) rec.direction = w / wm; // a zero sum keeps the old heading
+            rec.speed = wm;
+        }
+        m_forces[i] = F;
+    }
+
+    for (int i = n - 1; i >= 0; --i) {
+        fish& rec = GetFish(i);
+        if (m_pfnUpdate) {
+            m_pfnUpdate(&rec, m_forces[i]);
+            continue;
+        }
+        const float t = rec.targetSpeed;
+        rec.speed = std::min(std::max(rec.speed, 0.5f * t), 1.5f * t);
+        if (rec.speed > 1.1f * t) rec.speed *= 0.99f;
+        if (rec.speed < 0.9f * t) rec.speed *= 1.01f;
+        rec.position.x += rec.direction.x * rec.speed * 0.1f;
+        rec.position.z += rec.direction.z * rec.speed * 0.1f;
+    }
+}
+
+void CFishAI::SpawnSchool(int type, void* pInfo) {
+    if (type < 0 || type >= static_cast<int>(m_interacts.size())) return;
+    const float speed = m_interacts[type].speed;
+    const float extra = m_interacts[type].extra;
+    const int count = std::max(1, static_cast<int>(m_interacts[type].schoolSize));
+
+    D3DVECTOR point;
+    point.x = uniform(-100, 100);
+    point.y = -12;
+    point.z = uniform(-100, 100);
+    const float a = uniform(-2, 2);
+    const float b = uniform(-2, 2);
+    const D3DVECTOR direction = Normalize(D3DVECTOR{a, b, 0});
+
+    for (int s = 0; s < count; ++s) {
+        fish& rec = appendFish();
+        rec.type = type;
+        rec.position = point;
+        rec.direction = direction;
+        rec.speed = speed;
+        rec.targetSpeed = speed;
+        rec.extra = extra;
+        if (m_pfnSpawn) {
+            CAnimatingFish* owner = m_pfnSpawn(pInfo, &rec);
+            rec.owner = owner;
+        }
+        point.x += uniform(-10, 10);
+        point.z += uniform(-10, 10);
+    }
+}
+
+void CFishAI::AddEvent(int type, float x, float y, float z, int lifetime) {
+    // A lure whose type the file does not define has nothing to attract: no event.
+    if (type < 0 || type >= static_cast<int>(m_interacts.size())) return;
+    m_points.push_back(terrain{type, {x, y, z}, m_interacts[type].extra});
+    const size_t index = m_points.size() - 1;
+    if (m_lifetimes.size() < index + 1) m_lifetimes.resize(index + 1, 0);
+    m_lifetimes[index] = lifetime;
+}
+
+float CFishAI::RandomWeight(int type) const {
+    if (type < 0 || type >= static_cast<int>(m_interacts.size())) return 0;
+    const interact& t = m_interacts[type];
+    if (t.minWeight == t.maxWeight) return 0;
+    const double span = static_cast<double>(t.maxWeight) - static_cast<double>(t.minWeight);
+    return static_cast<float>(t.minWeight + crt::rand() * span / 32767.0);
+}
+
+void CFishAI::GetWeightRange(int type, float& fMin, float& fMax) const {
+    if (type < 0 || type >= static_cast<int>(m_interacts.size())) {
+        fMin = fMax = 0;
+        return;
+    }
+    fMin = static_cast<float>(m_interacts[type].minWeight);
+    fMax = static_cast<float>(m_interacts[type].maxWeight);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The behaviour file
+
+CFishAI::behaviourFile CFishAI::ReadBehaviourFile(Archive& ar) {
+    behaviourFile file;
+    try {
+        uint8_t tag[kTagSize];
+        ar.Read(tag, kTagSize);
+        if (std::memcmp(tag, kTagA, kTagSize) == 0)
+            file.bPoints = false;
+        else if (std::memcmp(tag, kTagB, kTagSize) == 0)
+            file.bPoints = true;
+        else
+            damaged(ar);
+
+        const int32_t count = ar.ReadInt32();
+        if (count < 0) damaged(ar);
+        // Each type takes 36 bytes of its own and 16 per attraction: refuse a count the file
+        // cannot hold before allocating for it.
+        const uint64_t n = static_cast<uint64_t>(count);
+        const uint64_t left = ar.BytesLeft();
+        if (n > 0 && (n > left / 36 || 16 * n > left / n || 36 * n + 16 * n * n > left)) damaged(ar);
+
+        file.types.resize(n);
+        for (fileType& ft : file.types) {
+            interact& t = ft.type;
+            ft.nNameWord = ar.ReadUInt32();
+            t.reserved = ar.ReadInt32();
+            ft.nAttractionsWord = ar.ReadUInt32();
+            t.schoolSize = ar.ReadInt32();
+            t.minWeight = ar.ReadInt32();
+            t.maxWeight = ar.ReadInt32();
+            t.speed = ar.ReadFloat();
+            t.extra = ar.ReadFloat();
+            const int32_t length = ar.ReadInt32();
+            if (length < 0) damaged(ar);
+            t.name = ar.ReadBytes(static_cast<uint64_t>(length));
+            if (16 * n > ar.BytesLeft()) damaged(ar);
+            t.attractions.resize(n);
+            for (attraction& a : t.attractions) {
+                a.strength = ar.ReadFloat();
+                a.minDistance = ar.ReadFloat();
+                a.maxDistance = ar.ReadFloat();
+                a.falloff = ar.ReadInt32();
+            }
+        }
+
+        if (file.bPoints) {
+            const int32_t points = ar.ReadInt32();
+            if (points < 0 || static_cast<uint64_t>(points) > ar.BytesLeft() / 20) damaged(ar);
+            file.points.resize(static_cast<size_t>(points));
+            for (terrain& p : file.points) {
+                p.type = ar.ReadInt32();
+                p.position.x = ar.ReadFloat();
+                p.position.y = ar.ReadFloat();
+                p.position.z = ar.ReadFloat();
+                p.extra = ar.ReadFloat();
+            }
+        }
+    } catch (const ArchiveException& e) {
+        // A file that ends early is damaged, like one with a wrong tag.
+        if (e.m_cause == ArchiveException::endOfFile) damaged(ar);
+        throw;
+    }
+    return file;
+}
+
+void CFishAI::WriteBehaviourFile(Archive& ar, const behaviourFile& file) {
+    const size_t n = file.types.size();
+    if (n > static_cast<size_t>(INT32_MAX)) throw std::invalid_argument("too many behaviour types");
+    for (const fileType& ft : file.types) {
+        if (ft.type.attractions.size() != n)
+            throw std::invalid_argument("behaviour type \"" + ft.type.name + "\" needs one attraction per type");
+        if (ft.type.name.size() > static_cast<size_t>(INT32_MAX)) throw std::invalid_argument("behaviour type name too long");
+    }
+    if (!file.bPoints && !file.points.empty())
+        throw std::invalid_argument("a behaviour file without a points section cannot hold points");
+    if (file.points.size() > static_cast<size_t>(INT32_MAX)) throw std::invalid_argument("too many points");
+
+    ar.Write(file.bPoints ? kTagB : kTagA, kTagSize);
+    ar.WriteInt32(static_cast<int32_t>(n));
+    for (const fileType& ft : file.types) {
+        const interact& t = ft.type;
+        ar.WriteUInt32(ft.nNameWord);
+        ar.WriteInt32(t.reserved);
+        ar.WriteUInt32(ft.nAttractionsWord);
+        ar.WriteInt32(t.schoolSize);
+        ar.WriteInt32(t.minWeight);
+        ar.WriteInt32(t.maxWeight);
+        ar.WriteFloat(t.speed);
+        ar.WriteFloat(t.extra);
+        ar.WriteInt32(static_cast<int32_t>(t.name.size()));
+        ar.WriteBytes(t.name);
+        for (const attraction& a : t.attractions) {
+            ar.WriteFloat(a.strength);
+            ar.WriteFloat(a.minDistance);
+            ar.WriteFloat(a.maxDistance);
+            ar.WriteInt32(a.falloff);
+        }
+    }
+    if (file.bPoints) {
+        ar.WriteInt32(static_cast<int32_t>(file.points.size()));
+        for (const terrain& p : file.points) {
+            ar.WriteInt32(p.type);
+            ar.WriteFloat(p.position.x);
+            ar.WriteFloat(p.position.y);
+            ar.WriteFloat(p.position.z);
+            ar.WriteFloat(p.extra);
+        }
+    }
+}
+
+void CFishAI::Serialize(Archive& ar) {
+    if (ar.IsStoring()) {
+        // The two pointer words of each record are written as 0.
+        behaviourFile file;
+        file.bPoints = true;
+        file.types.reserve(m_interacts.size());
+        for (const interact& t : m_interacts) file.types.push_back(fileType{t, 0, 0});
+        file.points = m_points;
+        WriteBehaviourFile(ar, file);
+        return;
+    }
+
+    // Everything is read into temporaries first: a refused file leaves the tables as they were.
+    behaviourFile file = ReadBehaviourFile(ar);
+    std::vector<interact> interacts;
+    interacts.reserve(file.types.size());
+    for (fileType& ft : file.types) interacts.push_back(std::move(ft.type));
+    for (terrain& p : file.points) p.position.y = kPointHeight;
+
+    m_interacts.swap(interacts);
+    m_points.swap(file.points);
+    m_lifetimes.clear();
+    clearFish();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The text form
+
+namespace {
+
+std::string floatText(float v) {
+    if (std::isnan(v)) {
+        // NaNs keep their exact bits.
+        char buf[24];
+        std::snprintf(buf, sizeof buf, "bits:%08x", std::bit_cast<uint32_t>(v));
+        return buf;
+    }
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, res.ptr);
+}
+
+std::string quoted(std::string_view s) {
+    std::string out = "\"";
+    for (unsigned char c : s) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20 || c >= 0x7f) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02x", c);
+            out += buf;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+std::string hexWord(uint32_t v) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "0x%08x", v);
+    return buf;
+}
+
+// How the text names type `index`: its quoted name when that name finds it, else "@index".
+std::string typeRef(const std::vector<CFishAI::fileType>& types, int64_t index) {
+    if (index >= 0 && index < static_cast<int64_t>(types.size())) {
+        const std::string& name = types[index].type.name;
+        int same = 0;
+        for (const auto& t : types)
+            if (t.type.name == name) ++same;
+        if (same == 1) return quoted(name);
+    }
+    return "@" + std::to_string(index);
+}
+
+// Pads line with spaces up to column (at least one space).
+void padTo(std::string& line, size_t column) {
+    line += ' ';
+    if (line.size() < column) line.append(column - line.size(), ' ');
+}
+
+struct token {
+    std::string text;
+    bool bQuoted = false;
+};
+
+[[noreturn]] void textFault(int line, const std::string& what) {
+    throw std::runtime_error("line " + std::to_string(line) + ": " + what);
+}
+
+std::vector<token> splitLine(std::string_view s, int line) {
+    std::vector<token> out;
+    size_t i = 0;
+    while (i < s.size()) {
+        const char c = s[i];
+        if (c == ' ' || c == '\t' || c == '\r') {
+            ++i;
+        } else if (c == '#') {
+            break;
+        } else if (c == '"') {
+            token t;
+            t.bQuoted = true;
+            ++i;
+            for (;;) {
+                if (i >= s.size()) textFault(line, "a name is not closed with \"");
+                char d = s[i++];
+                if (d == '"') break;
+                if (d != '\\') {
+                    t.text += d;
+                    continue;
+                }
+                if (i >= s.size()) textFault(line, "a name ends in \\");
+                char e = s[i++];
+                if (e == '"' || e == '\\') {
+                    t.text += e;
+                } else if (e == 'x' && i + 2 <= s.size() && std::isxdigit(static_cast<unsigned char>(s[i])) &&
+                           std::isxdigit(static_cast<unsigned char>(s[i + 1]))) {
+                    t.text += static_cast<char>(std::stoi(std::string(s.substr(i, 2)), nullptr, 16));
+                    i += 2;
+                } else {
+                    textFault(line, "unknown escape in a name (use \\\", \\\\ or \\xHH)");
+                }
+            }
+            out.push_back(std::move(t));
+        } else {
+            size_t j = i;
+            while (j < s.size() && s[j] != ' ' && s[j] != '\t' && s[j] != '\r' && s[j] != '#' && s[j] != '"') ++j;
+            out.push_back(token{std::string(s.substr(i, j - i)), false});
+            i = j;
+        }
+    }
+    return out;
+}
+
+bool keywordIs(const token& t, const char* word) { return !t.bQuoted && sameName(t.text, word); }
+
+int32_t intOf(const token& t, int line, const char* what) {
+    int64_t v = 0;
+    const char* b = t.text.data();
+    const char* e = b + t.text.size();
+    auto res = std::from_chars(b, e, v);
+    if (t.bQuoted || res.ec != std::errc() || res.ptr != e || v < INT32_MIN || v > INT32_MAX)
+        textFault(line, std::string(what) + " must be a whole number, not \"" + t.text + "\"");
+    return static_cast<int32_t>(v);
+}
+
+uint32_t wordOf(const token& t, int line) {
+    std::string_view s = t.text;
+    int base = 10;
+    if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+        s.remove_prefix(2);
+        base = 16;
+    }
+    uint64_t v = 0;
+    auto res = std::from_chars(s.data(), s.data() + s.size(), v, base);
+    if (t.bQuoted || s.empty() || res.ec != std::errc() || res.ptr != s.data() + s.size() || v > UINT32_MAX)
+        textFault(line, "a word must be a number from 0 to 0xffffffff, not \"" + t.text + "\"");
+    return static_cast<uint32_t>(v);
+}
+
+float floatOf(const token& t, int line, const char* what) {
+    std::string_view s = t.text;
+    if (!t.bQuoted && s.size() == 13 && s.substr(0, 5) == "bits:") {
+        uint32_t bits = 0;
+        auto res = std::from_chars(s.data() + 5, s.data() + s.size(), bits, 16);
+        if (res.ec == std::errc() && res.ptr == s.data() + s.size()) return std::bit_cast<float>(bits);
+    }
+    float v = 0;
+    auto res = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (t.bQuoted || s.empty() || res.ec != std::errc() || res.ptr != s.data() + s.size())
+        textFault(line, std::string(what) + " must be a number, not \"" + t.text + "\"");
+    return v;
+}
+
+// A reference to a type: "@index", or a name (the exact name first, then ignoring case).
+// bAnyIndex lets "@index" stand outside the table (points may name any type number).
+int32_t resolveType(const std::vector<CFishAI::fileType>& types, const token& t, int line, bool bAnyIndex) {
+    if (!t.bQuoted && !t.text.empty() && t.text[0] == '@') {
+        token num{t.text.substr(1), false};
+        const int32_t index = intOf(num, line, "a type number");
+        if (!bAnyIndex && (index < 0 || index >= static_cast<int32_t>(types.size())))
+            textFault(line, "there is no type " + t.text);
+        return index;
+    }
+    for (bool exact : {true, false}) {
+        int found = -1, count = 0;
+        for (size_t i = 0; i < types.size(); ++i) {
+            const std::string& name = types[i].type.name;
+            if (exact ? name == t.text : sameName(name, t.text)) {
+                found = static_cast<int>(i);
+                ++count;
+            }
+        }
+        if (count > 1) textFault(line, "more than one type is named \"" + t.text + "\": use @number");
+        if (count == 1) return found;
+    }
+    textFault(line, "there is no type named \"" + t.text + "\"");
+}
+
+} // namespace
+
+std::string CFishAI::BehaviourToText(const behaviourFile& file) {
+    const auto& types = file.types;
+    std::string out;
+    out += "# Marrowfin fish behaviour\n";
+    out += std::string("behaviour ") + (file.bPoints ? "B" : "A") + "\n";
+
+    size_t refWidth = 6; // at least the width of the "toward" heading
+    for (size_t i = 0; i < types.size(); ++i) refWidth = std::max(refWidth, typeRef(types, i).size());
+
+    for (size_t i = 0; i < types.size(); ++i) {
+        const fileType& ft = types[i];
+        const interact& t = ft.type;
+        out += "\ntype " + quoted(t.name) + "    # @" + std::to_string(i) + "\n";
+        out += "    school " + std::to_string(t.schoolSize) + "\n";
+        out += "    weight " + std::to_string(t.minWeight) + " " + std::to_string(t.maxWeight) + "\n";
+        out += "    speed " + floatText(t.speed) + "\n";
+        out += "    extra " + floatText(t.extra) + "\n";
+        if (t.reserved != 0) out += "    reserved " + std::to_string(t.reserved) + "\n";
+        if (ft.nNameWord != 0 || ft.nAttractionsWord != 0)
+            out += "    words " + hexWord(ft.nNameWord) + " " + hexWord(ft.nAttractionsWord) + "\n";
+
+        bool header = false;
+        for (size_t j = 0; j < t.attractions.size(); ++j) {
+            const attraction& a = t.attractions[j];
+            // An entry of all-zero bits is no reaction and is left out.
+            if (std::bit_cast<uint32_t>(a.strength) == 0 && std::bit_cast<uint32_t>(a.minDistance) == 0 &&
+                std::bit_cast<uint32_t>(a.maxDistance) == 0 && a.falloff == 0)
+                continue;
+            const size_t c0 = 11 + refWidth, c1 = c0 + 10, c2 = c1 + 10, c3 = c2 + 10;
+            if (!header) {
+                std::string h = "    #     toward";
+                padTo(h, c0);
+                h += "strength";
+                padTo(h, c1);
+                h += "min";
+                padTo(h, c2);
+                h += "max";
+                padTo(h, c3);
+                out += h + "falloff\n";
+                header = true;
+            }
+            std::string line = "    react " + typeRef(types, static_cast<int64_t>(j));
+            padTo(line, c0);
+            line += floatText(a.strength);
+            padTo(line, c1);
+            line += floatText(a.minDistance);
+            padTo(line, c2);
+            line += floatText(a.maxDistance);
+            padTo(line, c3);
+            line += std::to_string(a.falloff);
+            out += line + "\n";
+        }
+    }
+
+    if (!file.points.empty()) {
+        out += "\n# points of interest: type x y z extra (the game puts every point at height -43)\n";
+        for (const terrain& p : file.points) {
+            out += "point " + typeRef(types, p.type) + " " + floatText(p.position.x) + " " +
+                   floatText(p.position.y) + " " + floatText(p.position.z) + " " + floatText(p.extra) + "\n";
+        }
+    }
+    return out;
+}
+
+CFishAI::behaviourFile CFishAI::BehaviourFromText(std::string_view text) {
+    behaviourFile file;
+    bool bHeader = false;
+
+    // References are resolved once every type is known.
+    struct pendingReact {
+        size_t type;
+        token target;
+        attraction value;
+        int line;
+    };
+    struct pendingPoint {
+        token target;
+        terrain value;
+        int line;
+    };
+    std::vector<pendingReact> reacts;
+    std::vector<pendingPoint> points;
+    std::vector<std::string> seen; // properties given for the current type
+
+    int lineNo = 0;
+    size_t at = 0;
+    while (at <= text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view lineText = text.substr(at, end - at);
+        at = end + 1;
+        ++lineNo;
+
+        std::vector<token> tok = splitLine(lineText, lineNo);
+        if (tok.empty()) continue;
+        const token& key = tok[0];
+        auto want = [&](size_t count, const char* form) {
+            if (tok.size() != count) textFault(lineNo, std::string("expected \"") + form + "\"");
+        };
+
+        if (!bHeader) {
+            if (!keywordIs(key, "behaviour")) textFault(lineNo, "the text must begin with \"behaviour A\" or \"behaviour B\"");
+            want(2, "behaviour A|B");
+            if (keywordIs(tok[1], "A"))
+                file.bPoints = false;
+            else if (keywordIs(tok[1], "B"))
+                file.bPoints = true;
+            else
+                textFault(lineNo, "the kind of file is A (no points) or B (with points)");
+            bHeader = true;
+            continue;
+        }
+
+        if (keywordIs(key, "type")) {
+            want(2, "type NAME");
+            fileType ft;
+            ft.type.name = tok[1].text;
+            file.types.push_back(std::move(ft));
+            seen.clear();
+            continue;
+        }
+        if (keywordIs(key, "point")) {
+            if (!file.bPoints) textFault(lineNo, "a file of kind A has no points");
+            if (tok.size() != 5 && tok.size() != 6) textFault(lineNo, "expected \"point TYPE X Y Z [EXTRA]\"");
+            pendingPoint p{tok[1], {}, lineNo};
+            p.value.position.x = floatOf(tok[2], lineNo, "x");
+            p.value.position.y = floatOf(tok[3], lineNo, "y");
+            p.value.position.z = floatOf(tok[4], lineNo, "z");
+            if (tok.size() == 6) p.value.extra = floatOf(tok[5], lineNo, "extra");
+            points.push_back(std::move(p));
+            continue;
+        }
+
+        // The rest describe the current type.
+        static const char* const kProperties[] = {"school", "weight", "speed", "extra", "reserved", "words", "react"};
+        std::string keyword;
+        for (const char* k : kProperties)
+            if (keywordIs(key, k)) keyword = k;
+        if (keyword.empty()) textFault(lineNo, "unknown line \"" + key.text + "\"");
+        if (file.types.empty()) textFault(lineNo, "\"" + keyword + "\" must follow a \"type\" line");
+        fileType& ft = file.types.back();
+        interact& t = ft.type;
+        if (keyword != "react") {
+            if (std::find(seen.begin(), seen.end(), keyword) != seen.end())
+                textFault(lineNo, "\"" + keyword + "\" is given twice for type \"" + t.name + "\"");
+            seen.push_back(keyword);
+        }
+        if (keyword == "school") {
+            want(2, "school COUNT");
+            t.schoolSize = intOf(tok[1], lineNo, "the school size");
+        } else if (keyword == "weight") {
+            want(3, "weight MIN MAX");
+            t.minWeight = intOf(tok[1], lineNo, "the lightest weight");
+            t.maxWeight = intOf(tok[2], lineNo, "the heaviest weight");
+        } else if (keyword == "speed") {
+            want(2, "speed SPEED");
+            t.speed = floatOf(tok[1], lineNo, "the speed");
+        } else if (keyword == "extra") {
+            want(2, "extra VALUE");
+            t.extra = floatOf(tok[1], lineNo, "extra");
+        } else if (keyword == "reserved") {
+            want(2, "reserved NUMBER");
+            t.reserved = intOf(tok[1], lineNo, "reserved");
+        } else if (keyword == "words") {
+            want(3, "words NAMEWORD ATTRACTIONSWORD");
+            ft.nNameWord = wordOf(tok[1], lineNo);
+            ft.nAttractionsWord = wordOf(tok[2], lineNo);
+        } else {
+            want(6, "react TYPE STRENGTH MIN MAX FALLOFF");
+            pendingReact r{file.types.size() - 1, tok[1], {}, lineNo};
+            r.value.strength = floatOf(tok[2], lineNo, "the strength");
+            r.value.minDistance = floatOf(tok[3], lineNo, "the least distance");
+            r.value.maxDistance = floatOf(tok[4], lineNo, "the greatest distance");
+            r.value.falloff = intOf(tok[5], lineNo, "the falloff");
+            reacts.push_back(std::move(r));
+        }
+    }
+    if (!bHeader) throw std::runtime_error("the text is empty: it must begin with \"behaviour A\" or \"behaviour B\"");
+
+    const size_t n = file.types.size();
+    std::vector<std::vector<bool>> given(n, std::vector<bool>(n, false));
+    for (fileType& ft : file.types) ft.type.attractions.assign(n, attraction{});
+    for (const pendingReact& r : reacts) {
+        const int32_t j = resolveType(file.types, r.target, r.line, false);
+        if (given[r.type][j])
+            textFault(r.line, "type \"" + file.types[r.type].type.name + "\" already reacts to \"" +
+                                  file.types[j].type.name + "\"");
+        given[r.type][j] = true;
+        file.types[r.type].type.attractions[j] = r.value;
+    }
+    for (const pendingPoint& p : points) {
+        terrain t = p.value;
+        t.type = resolveType(file.types, p.target, p.line, true);
+        file.points.push_back(t);
+    }
+    return file;
+}
