@@ -3,7 +3,11 @@
 #include "Content.h"
 #include "audio/Dsp.h"
 #include "audio/Wav.h"
+#include "device/DirectSound.h"
 #include "platform/Files.h"
+#include "platform/Midi.h"
+#include "platform/Mixer.h"
+#include "platform/Music.h"
 #include "support/TestUtil.h"
 
 #include <gtest/gtest.h>
@@ -51,53 +55,33 @@ const char* const kLevelSounds[54] = {
 const std::set<int> kLoopIds = {9, 24, 26};
 const char* const kMenuSounds[3] = {"sounds\\rollover1.wav", "sounds\\click.wav", "Click.wav"};
 
-// A one-shot voice holds 153600 bytes; anything longer would be cut.
-constexpr size_t kVoiceBytes = 153600;
+// A one-shot voice's length; anything longer would be cut.
+constexpr size_t kVoiceBytes = CDirectSound::kVoiceBytes;
 
-// The WAV as the game's sound service checks it; empty `error` when it would load.
+// The samples of a WAV file the game's sound service accepts; empty `error` when it would load.
 struct WavInfo {
     std::string error;
-    int channels = 0, rate = 0, bits = 0, formatTag = 0;
+    int rate = 0;
     std::vector<int16_t> samples;
 };
 
-uint32_t Le32(const std::string& b, size_t at) {
-    return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 | uint32_t(uint8_t(b[at + 2])) << 16 |
-           uint32_t(uint8_t(b[at + 3])) << 24;
-}
-uint16_t Le16(const std::string& b, size_t at) { return uint16_t(uint8_t(b[at]) | uint8_t(b[at + 1]) << 8); }
-
 WavInfo CheckWav(const std::string& b) {
     WavInfo w;
-    if (b.size() < 44 || b.compare(0, 4, "RIFF") != 0 || b.compare(8, 8, "WAVEfmt ") != 0) {
-        w.error = "no RIFF/WAVEfmt header";
+    const uint8_t* data = nullptr;
+    int32_t size = 0, format = 4;
+    if (!CheckWave(reinterpret_cast<const uint8_t*>(b.data()), b.size(), &data, &size, &format)) {
+        w.error = "refused by the sound service";
         return w;
     }
-    if (Le32(b, 4) != b.size() - 8) w.error = "RIFF size does not match the file";
-    uint32_t fmtSize = Le32(b, 16);
-    w.formatTag = Le16(b, 20);
-    w.channels = Le16(b, 22);
-    w.rate = int(Le32(b, 24));
-    w.bits = Le16(b, 34);
-    size_t at = 20 + size_t(fmtSize);
-    while (true) {
-        if (at + 8 > b.size()) {
-            w.error = "no data chunk";
-            return w;
-        }
-        uint32_t size = Le32(b, at + 4);
-        if (b.compare(at, 4, "data") == 0) {
-            if (at + 8 + size != b.size()) {
-                w.error = "data chunk does not end the file";
-                return w;
-            }
-            for (size_t i = 0; i + 1 < size; i += 2) w.samples.push_back(int16_t(Le16(b, at + 8 + i)));
-            break;
-        }
-        at += 8 + size;
-    }
-    if (w.error.empty() && !content::IsAcceptedWavRate(w.rate)) w.error = "rate not accepted";
-    if (w.error.empty() && (w.channels != 1 || w.bits != 16 || w.formatTag != 1)) w.error = "not mono 16-bit PCM";
+    w.rate = g_waveFormats[format].samplesPerSec;
+    // Nothing may follow the samples, and the header's sizes must agree with the file.
+    const uint8_t* base = reinterpret_cast<const uint8_t*>(b.data());
+    if (data + size != base + b.size()) w.error = "data chunk does not end the file";
+    uint32_t riff = uint32_t(base[4]) | uint32_t(base[5]) << 8 | uint32_t(base[6]) << 16 | uint32_t(base[7]) << 24;
+    if (riff != b.size() - 8) w.error = "RIFF size does not match the file";
+    uint16_t tag = uint16_t(base[20] | base[21] << 8), bits = uint16_t(base[34] | base[35] << 8);
+    if (tag != 1 || bits != 16) w.error = "not 16-bit PCM";
+    for (int32_t i = 0; i + 1 < size; i += 2) w.samples.push_back(int16_t(uint16_t(data[i] | data[i + 1] << 8)));
     return w;
 }
 
@@ -176,9 +160,8 @@ TEST_F(ContentFiles, EverySoundIsALoadableNonSilentWav) {
 TEST(ContentWav, RefusesARateTheGameDoesNotTake) {
     std::vector<int16_t> s(10, 0);
     EXPECT_THROW(content::EncodeWavMono16(s, 48000), std::invalid_argument);
-    WavInfo w;
     std::vector<uint8_t> b = content::EncodeWavMono16(s, 11025);
-    w = CheckWav(std::string(b.begin(), b.end()));
+    WavInfo w = CheckWav(std::string(b.begin(), b.end()));
     EXPECT_EQ(w.error, "");
     EXPECT_EQ(w.rate, 11025);
     EXPECT_EQ(w.samples.size(), 10u);
@@ -186,9 +169,10 @@ TEST(ContentWav, RefusesARateTheGameDoesNotTake) {
 
 // ---- Music ---------------------------------------------------------------------------------
 
+// What the music player reads from a segment, and what a stuck or doubled note would spoil.
 struct SmfInfo {
     std::string error;
-    int format = -1, tracks = 0, division = 0;
+    int division = 0;
     std::vector<std::pair<uint32_t, uint32_t>> tempos; // tick, microseconds per quarter
     std::vector<std::pair<uint32_t, std::string>> markers;
     int notes = 0;
@@ -197,90 +181,36 @@ struct SmfInfo {
     uint32_t endTick = 0;
 };
 
-uint32_t Be32(const std::string& b, size_t at) {
-    return uint32_t(uint8_t(b[at])) << 24 | uint32_t(uint8_t(b[at + 1])) << 16 | uint32_t(uint8_t(b[at + 2])) << 8 |
-           uint32_t(uint8_t(b[at + 3]));
-}
-
 SmfInfo CheckSmf(const std::string& b) {
     SmfInfo m;
-    if (b.size() < 14 || b.compare(0, 4, "MThd") != 0 || Be32(b, 4) != 6) {
-        m.error = "no MThd header";
-        return m;
-    }
-    m.format = uint8_t(b[8]) << 8 | uint8_t(b[9]);
-    m.tracks = uint8_t(b[10]) << 8 | uint8_t(b[11]);
-    m.division = uint8_t(b[12]) << 8 | uint8_t(b[13]);
-    if (m.format > 1 || m.division == 0 || (m.division & 0x8000)) m.error = "bad format or division";
-    size_t at = 14;
-    for (int t = 0; t < m.tracks && m.error.empty(); ++t) {
-        if (at + 8 > b.size() || b.compare(at, 4, "MTrk") != 0) {
-            m.error = "missing MTrk";
-            break;
-        }
-        size_t end = at + 8 + Be32(b, at + 4);
-        if (end > b.size()) {
-            m.error = "track runs past the file";
-            break;
-        }
-        size_t i = at + 8;
-        uint32_t tick = 0;
-        uint8_t status = 0;
-        bool ended = false;
+    platform::midi::File f;
+    if (!platform::midi::Read(reinterpret_cast<const uint8_t*>(b.data()), b.size(), f, &m.error)) return m;
+    m.division = f.division;
+    if (f.division <= 0) m.error = "no ticks per quarter note";
+    for (const platform::midi::Track& t : f.tracks) {
+        if (t.events.empty() || t.events.back().status != 0xFF ||
+            t.events.back().metaType != platform::midi::kMetaEndOfTrack)
+            m.error = "a track without its end";
         std::map<int, int> sounding; // channel * 128 + key -> count
-        auto byte = [&]() -> int { return i < end ? uint8_t(b[i++]) : -1; };
-        auto vlq = [&]() -> uint32_t {
-            uint32_t v = 0;
-            for (int k = 0; k < 4; ++k) {
-                int c = byte();
-                if (c < 0) return v;
-                v = v << 7 | (c & 0x7F);
-                if (!(c & 0x80)) break;
-            }
-            return v;
-        };
-        while (i < end && !ended) {
-            tick += vlq();
-            int c = byte();
-            if (c < 0) break;
-            if (c == 0xFF) {
-                int type = byte();
-                uint32_t len = vlq();
-                if (i + len > end) break;
-                std::string data = b.substr(i, len);
-                i += len;
-                if (type == 0x51 && len == 3) m.tempos.push_back({tick, Be32(std::string(1, '\0') + data, 0)});
-                if (type == 0x06) m.markers.push_back({tick, data});
-                if (type == 0x2F) ended = true;
+        for (const platform::midi::Event& e : t.events) {
+            m.endTick = std::max(m.endTick, e.tick);
+            if (e.status == 0xFF) {
+                if (e.metaType == platform::midi::kMetaTempo && e.bytes.size() == 3)
+                    m.tempos.push_back({e.tick, uint32_t(e.bytes[0]) << 16 | uint32_t(e.bytes[1]) << 8 | e.bytes[2]});
+                if (e.metaType == platform::midi::kMetaMarker)
+                    m.markers.push_back({e.tick, std::string(e.bytes.begin(), e.bytes.end())});
                 continue;
             }
-            if (c == 0xF0 || c == 0xF7) {
-                i += vlq();
-                continue;
-            }
-            int d1;
-            if (c & 0x80) {
-                status = uint8_t(c);
-                d1 = byte();
-            } else {
-                d1 = c; // running status
-            }
-            int kind = status >> 4, ch = status & 15;
-            int d2 = (kind == 0xC || kind == 0xD) ? 0 : byte();
-            int id = ch * 128 + d1;
-            if (kind == 0x9 && d2 > 0) {
+            int kind = e.status >> 4, id = (e.status & 15) * 128 + e.data1;
+            if (kind == 0x9 && e.data2 > 0) {
                 ++m.notes;
                 if (sounding[id]++ > 0) ++m.retriggered;
-            } else if (kind == 0x8 || (kind == 0x9 && d2 == 0)) {
+            } else if (kind == 0x8 || kind == 0x9) {
                 if (sounding[id] > 0) --sounding[id];
             }
         }
-        if (!ended || i != end) m.error = "track does not end with its end-of-track event";
         for (auto& [id, n] : sounding) m.hanging += n;
-        m.endTick = std::max(m.endTick, tick);
-        at = end;
     }
-    if (m.error.empty() && at != b.size()) m.error = "bytes after the last track";
     return m;
 }
 
@@ -311,7 +241,12 @@ TEST_F(ContentFiles, EveryMusicCueIsAMidiFileWithOneSteadyTempo) {
         double bpm = 60e6 / m.tempos[0].second;
         EXPECT_GE(bpm, 40);
         EXPECT_LE(bpm, 200);
-        double seconds = double(m.endTick) / m.division * 60.0 / bpm;
+        // The game's music player takes it, and its length is the file's.
+        platform::MusicPlayer player;
+        int handle = player.LoadBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        ASSERT_GE(handle, 0);
+        double seconds = double(player.SegmentFrames(handle)) / platform::kMixerRate;
+        EXPECT_NEAR(seconds, double(m.endTick) / m.division * 60.0 / bpm, 0.01);
         EXPECT_EQ(m.hanging, 0);
         EXPECT_EQ(m.retriggered, 0);
 
@@ -328,8 +263,8 @@ TEST_F(ContentFiles, EveryMusicCueIsAMidiFileWithOneSteadyTempo) {
         if (cue.kind == Cue::Piece) {
             EXPECT_GE(seconds, 20.0);
         }
-        // Repeating cues carry loop markers at their two ends; the others must end.
-        std::vector<std::pair<uint32_t, std::string>> loop = {{0, "loopStart"}, {m.endTick, "loopEnd"}};
+        // Repeating cues carry the player's loop marker at their start; the others must end.
+        std::vector<std::pair<uint32_t, std::string>> loop = {{0, "loop"}};
         if (cue.kind == Cue::Loop) {
             EXPECT_EQ(m.markers, loop);
         } else {

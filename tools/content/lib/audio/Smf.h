@@ -1,5 +1,7 @@
-// Standard MIDI Files (format 1) for the music segments: a conductor track with the one steady
-// tempo, the time signature and the loop markers, then one track per instrument.
+// The music segments as composed (a song of instrument tracks) and their Standard MIDI Files
+// (format 1, written with the game's MIDI writer): a conductor track with the one steady tempo,
+// the time signature and, for a repeating piece, the loop marker; then one track per
+// instrument.
 #pragma once
 
 #include <cstdint>
@@ -38,7 +40,8 @@ struct Song {
     double bpm = 120;
     int beatsPerBar = 4;
     uint32_t lengthTicks = 0; // where every track ends; notes are cut there
-    // A piece meant to repeat: "loopStart" and "loopEnd" markers at its start and end.
+    // A piece meant to repeat: a "loop" marker at its first tick, so the music player plays it
+    // from there to its end again and again.
     bool loop = false;
     std::vector<Track> tracks;
 };
