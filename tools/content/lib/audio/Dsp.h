@@ -53,7 +53,7 @@ inline double SinOf(double phase) { return std::sin(kTwoPi * phase); }
 // Band-limited harmonic tone: harmonics 1..n (below ~0.45 rate) with amplitudes from `amp`.
 struct Harmonics {
     Phasor ph;
-    // amp(k) for harmonic k >= 1, evaluated each sample; the caller passes a small table.
+    // amp[k - 1] is the level of harmonic k; harmonics at or above 0.45 rate are left out.
     double Next(double freq, int rate, const double* amp, int count) {
         double p = ph.Next(freq, rate);
         double s = 0.0;
