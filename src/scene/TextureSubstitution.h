@@ -1,6 +1,7 @@
 // The texture substitution map: a texture name a model asks for can be replaced by another
 // (the diver's suit, fins, snorkel and mask colours). Names match exactly, letter case included.
-// The model code looks every texture name up here when it loads its textures.
+// Models look every texture name up here when they load their textures;
+// CModel::SetTextureSubstitution and CModel::ClearTextureSubstitutions work on this map.
 #pragma once
 
 #include <string>

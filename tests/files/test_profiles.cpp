@@ -1,5 +1,7 @@
 #include "test_profile_fixture.h"
 
+#include "scene/Model.h"
+
 #include <cstring>
 
 namespace st = platform::settings;
@@ -301,6 +303,11 @@ TEST(TextureSubstitution, ExactNamesOnly) {
     EXPECT_EQ(FindTextureSubstitution("mask000"), "mask001");
     ClearTextureSubstitutions();
     EXPECT_EQ(FindTextureSubstitution("mask000"), "mask000");
+    // The models' map is this one.
+    CModel::SetTextureSubstitution("fin000", "fin003");
+    EXPECT_EQ(FindTextureSubstitution("fin000"), "fin003");
+    CModel::ClearTextureSubstitutions();
+    EXPECT_EQ(FindTextureSubstitution("fin000"), "fin000");
 }
 
 TEST_F(ProfileTest, HostileDiverNamesStayInsideTheSaveFolder) {
