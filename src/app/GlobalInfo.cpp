@@ -55,21 +55,7 @@ int CGlobalInfo::Init(CWnd* window) {
     m_pPrimary->Flip();
     m_pPrimary->CopyFrontToBack(1);
 
-    m_p3DDevice = new CDirect3DIM([primary] {
-        platform::RenderTarget t;
-        platform::gfx::Surface* back = primary->GetRenderTarget();
-        platform::gfx::Surface* z = primary->GetZBuffer();
-        if (!back) return t;
-        t.color = back->Pixels();
-        t.colorPitch = back->PitchPixels();
-        t.width = back->Width();
-        t.height = back->Height();
-        if (z) {
-            t.z = z->Pixels();
-            t.zPitch = z->PitchPixels();
-        }
-        return t;
-    });
+    m_p3DDevice = new CDirect3DIM(*primary);
 
     m_pSound->Init(window);
     m_pMusic->Init();

@@ -1,8 +1,32 @@
 #include "device/Direct3DIM.h"
 
+#include "device/DirectDraw.h"
+#include "device/Surface.h"
 #include "scene/Math3D.h"
 
 #include <cmath>
+
+CDirect3DIM::CDirect3DIM(CD3DSurface& primary) {
+    GlobalPtr<CDirectDraw>::Get();
+    CD3DSurface* chain = &primary;
+    Create([chain]() {
+        platform::RenderTarget t;
+        platform::gfx::Surface* rt = chain->GetRenderTarget();
+        if (!rt) return t;
+        t.color = rt->Pixels();
+        t.colorPitch = rt->PitchPixels();
+        t.width = rt->Width();
+        t.height = rt->Height();
+        if (platform::gfx::Surface* z = chain->GetZBuffer()) {
+            t.z = z->Pixels();
+            t.zPitch = z->PitchPixels();
+            // A Z buffer smaller than the target would be written past its end.
+            if (z->Width() < t.width || z->Height() < t.height) t.z = nullptr;
+        }
+        return t;
+    });
+    GlobalPtr<CDirect3DIM>::Register(this);
+}
 
 CDirect3DIM::CDirect3DIM(platform::RenderTargetSource target) {
     Create(std::move(target));

@@ -7,8 +7,13 @@
 #include "platform/RasterDevice.h"
 #include "platform/WinTypes.h"
 
+class CD3DSurface;
+
 class CDirect3DIM {
 public:
+    // Renders into the primary chain's back buffer (its front surface without one) and its Z
+    // buffer. The display object must exist. Registers the singleton.
+    explicit CDirect3DIM(CD3DSurface& primary);
     // Renders into whatever the source hands out at each scene (the chain's back buffer and Z
     // buffer). Registers the singleton.
     explicit CDirect3DIM(platform::RenderTargetSource target);

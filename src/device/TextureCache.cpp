@@ -39,6 +39,8 @@ Loader SetLoader(Loader loader) {
     return old;
 }
 
+bool HasLoader() { return static_cast<bool>(CurrentLoader()); }
+
 TextureCacheEntry& Find(const std::string& name) {
     std::vector<TextureCacheEntry>& entries = *Cache().Create();
     if (TextureCacheEntry* e = Lookup(entries, name)) return *e;

@@ -44,6 +44,7 @@ using Loader = std::function<platform::RasterTexture*(const std::string& name)>;
 
 // Installs the loader; returns the previous one.
 Loader SetLoader(Loader loader);
+bool HasLoader();
 
 // The entry for the name, loading it first when it is not cached. The entry lives in the
 // cache; read its texture at once and add a reference of your own to keep it. Without a

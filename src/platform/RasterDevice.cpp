@@ -98,8 +98,8 @@ inline uint16_t Pack888(int r, int g, int b) {
 inline int Expand5(int v) { return (v << 3) | (v >> 2); }
 inline int Expand6(int v) { return (v << 2) | (v >> 4); }
 
-inline int ClampInt(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
-inline float ClampF(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+// NaN comes out as lo, so the result always converts to an integer.
+inline float ClampF(float v, float lo, float hi) { return v >= lo ? (v <= hi ? v : hi) : lo; }
 
 // ---------------------------------------------------------------------------------------------
 // Per-draw constants.
@@ -293,7 +293,7 @@ void Rasterize(const DrawCtx& c, const TriSetup& s) {
             const float fi = static_cast<float>(i);
             int zi = 0;
             if constexpr (ZM != kZOff) {
-                zi = ClampInt(static_cast<int>(z0 + dz * fi), 0, 65535);
+                zi = static_cast<int>(ClampF(z0 + dz * fi, 0.0f, 65535.0f));
                 if (zi > zp[i]) continue;
             }
             float w = 1.0f;
@@ -318,10 +318,10 @@ void Rasterize(const DrawCtx& c, const TriSetup& s) {
                 if (texel == c.key) continue;
             }
             if constexpr (SHADE) {
-                int r = ClampInt(static_cast<int>(r0 + dr * fi), 0, 255);
-                int g = ClampInt(static_cast<int>(g0 + dg * fi), 0, 255);
-                int b = ClampInt(static_cast<int>(b0 + db * fi), 0, 255);
-                int a = ClampInt(static_cast<int>(al0 + dal * fi), 0, 255);
+                int r = static_cast<int>(ClampF(r0 + dr * fi, 0.0f, 255.0f));
+                int g = static_cast<int>(ClampF(g0 + dg * fi, 0.0f, 255.0f));
+                int b = static_cast<int>(ClampF(b0 + db * fi, 0.0f, 255.0f));
+                int a = static_cast<int>(ClampF(al0 + dal * fi, 0.0f, 255.0f));
                 if constexpr (TM != kTexOff) {
                     r = (Expand5((texel >> 11) & 31) * r + 127) / 255;
                     g = (Expand6((texel >> 5) & 63) * g + 127) / 255;
@@ -340,7 +340,7 @@ void Rasterize(const DrawCtx& c, const TriSetup& s) {
             } else {
                 uint64_t acc;
                 if constexpr (FOG) {
-                    int f = ClampInt(static_cast<int>(w * c.fogScale + c.fogBias), 0, 256);
+                    int f = static_cast<int>(ClampF(w * c.fogScale + c.fogBias, 0.0f, 256.0f));
                     if constexpr (BLEND) {
                         int w1 = (alpha * f) >> 8, w2 = alpha - w1, w3 = 256 - alpha;
                         acc = Spread(src) * static_cast<uint64_t>(w1) + c.fogSpread * static_cast<uint64_t>(w2) +

@@ -1,16 +1,16 @@
 #include "scene/Model.h"
 
-#include "device/TextureCache.h"
-#include "platform/Files.h"
+#include "device/TextureSurface.h"
+#include "files/MgrFile.h"
 #include "scene/Math3D.h"
 #include "scene/TextureSubstitution.h"
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <map>
 
 namespace {
@@ -236,7 +236,7 @@ void CModel::LoadTextures(const std::vector<std::string>& names) {
     m_pTextures.assign(names.size(), nullptr);
     for (size_t i = 0; i < names.size(); ++i) {
         std::string name = FindTextureSubstitution(names[i]);
-        platform::RasterTexture* t = texturecache::Find(name).texture;
+        platform::RasterTexture* t = CTextureSurface::FindTexture(name).texture;
         if (!t) throw CAutoRelease<platform::RasterTexture>::error{};
         t->AddRef();
         m_pTextures[i] = t;
@@ -272,6 +272,14 @@ void CModel::Prepare() {
     BuildVertices();
 }
 
+namespace {
+// Frames in the loop: the range's length, or every frame; at least 1.
+int LoopLength(int32_t start, int32_t end, int32_t frames) {
+    const int64_t n = end != 0 ? static_cast<int64_t>(end) - start + 1 : frames;
+    return static_cast<int>(std::clamp<int64_t>(n, 1, INT32_MAX));
+}
+} // namespace
+
 int CModel::FrameIndex(int i) const {
     if (m_nFrames <= 0) return 0;
     i %= m_nFrames;
@@ -288,7 +296,7 @@ void CModel::BuildVertices() {
     if (animated) {
         int n;
         for (;;) {
-            n = m_nRangeEnd != 0 ? m_nRangeEnd - m_nRangeStart + 1 : m_nFrames;
+            n = LoopLength(m_nRangeStart, m_nRangeEnd, m_nFrames); // a reversed range holds its first frame
             if (m_nTarget >= 1) {
                 if (!m_bToTarget && m_fTime > 1.0f) {
                     m_nTarget = -1; // blended back: the target is done
@@ -298,16 +306,15 @@ void CModel::BuildVertices() {
             }
             break;
         }
-        if (n < 1) n = 1; // a reversed range holds its first frame
         if (!std::isfinite(m_fTime)) m_fTime = 0;
         m_fTime = std::fmod(m_fTime, static_cast<float>(n));
         if (m_fTime < 0) m_fTime += static_cast<float>(n);
-        const int i = static_cast<int>(std::floor(m_fTime));
+        const int i = std::min(static_cast<int>(std::floor(m_fTime)), n - 1);
         f = m_fTime - static_cast<float>(i);
         int a, b;
         if (m_nTarget < 1) {
-            a = m_nRangeStart + i;
-            b = m_nRangeStart + (i + 1) % n;
+            a = static_cast<int>((static_cast<int64_t>(m_nRangeStart) + i) % INT32_MAX);
+            b = static_cast<int>((static_cast<int64_t>(m_nRangeStart) + (i + 1) % n) % INT32_MAX);
         } else if (m_bToTarget) {
             a = m_nRangeEnd;
             b = m_nTarget;
@@ -436,8 +443,7 @@ void CModel::GetDrawnVertices(std::vector<D3DVECTOR>& out) {
 
 float CModel::SetAnimationTime(float time) {
     if (time != m_fTime) {
-        int n = m_nRangeEnd != 0 ? m_nRangeEnd - m_nRangeStart + 1 : m_nFrames;
-        if (n < 1) n = 1;
+        const int n = LoopLength(m_nRangeStart, m_nRangeEnd, m_nFrames);
         if (!std::isfinite(time)) time = 0;
         m_fTime = std::fmod(time, static_cast<float>(n));
         if (m_fTime < 0) m_fTime = std::fmod(static_cast<float>(n) + m_fTime, static_cast<float>(n));
@@ -475,6 +481,8 @@ void CModel::HideTexture(const std::string& name) {
 }
 
 void CModel::PrepareAll() {
+    // Before the first model there is nothing to prepare (a 3-D view whose model failed to load).
+    if (Registry().IsEmpty()) return;
     std::vector<CModel*>& r = *Registry();
     // A model may not remove others while preparing, but index from the end defensively.
     for (size_t i = r.size(); i-- > 0;)
@@ -509,10 +517,9 @@ void CModelFile::Clear() {
 void CModelFile::LoadFile(const std::string& name) {
     Clear();
     const std::string fileName = name + ".model";
-    std::ifstream in(platform::fs::HostPath(fileName), std::ios::binary);
-    if (!in) throw error("The model file \"" + fileName + "\" was not found");
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    LoadBytes(bytes.data(), bytes.size(), fileName);
+    // The mesh is decoded out of the view field by field, so the file need not stay mapped.
+    TMemMapFile file(GlobalPtr<CMgrFile>::Get()->FindFile(fileName), 0, 1);
+    LoadBytes(file.m_pView, file.m_pView ? static_cast<size_t>(file.m_nSize) : 0, fileName);
 }
 
 void CModelFile::LoadBytes(const uint8_t* data, size_t size, const std::string& nameForErrors) {

@@ -5,6 +5,7 @@
 
 #include "device/Direct3DIM.h"
 #include "device/TextureCache.h"
+#include "files/MgrFile.h"
 #include "platform/RasterDevice.h"
 #include "scene/Frame.h"
 #include "scene/Math3D.h"
@@ -52,11 +53,13 @@ inline std::vector<std::string>& LoadedNames() {
 struct Scene {
     int w, h;
     std::vector<uint16_t> color, z;
+    std::unique_ptr<CMgrFile> files;
     std::unique_ptr<CDirect3DIM> d3d;
     std::unique_ptr<CRenderEngine> engine;
 
     explicit Scene(int width = 160, int height = 120)
         : w(width), h(height), color(static_cast<size_t>(width) * height), z(static_cast<size_t>(width) * height) {
+        if (!GlobalPtr<CMgrFile>::Exists()) files = std::make_unique<CMgrFile>();
         texturecache::Reset();
         LoadedNames().clear();
         texturecache::SetLoader([](const std::string& name) {
@@ -71,6 +74,7 @@ struct Scene {
     ~Scene() {
         engine.reset();
         d3d.reset();
+        files.reset();
         texturecache::SetLoader(nullptr);
         texturecache::Reset();
         CModel::ClearTextureSubstitutions();

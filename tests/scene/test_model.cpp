@@ -1,3 +1,4 @@
+#include "golden/GoldenImage.h"
 #include "scene/SceneFixture.h"
 
 #include <gtest/gtest.h>
@@ -330,4 +331,46 @@ TEST(TextureCache, NamesLoadOnceIgnoringCase) {
     auto* m = new CModelDynamic;
     EXPECT_THROW(m->LoadTextures({"Coral.bmp", "missing"}), CAutoRelease<platform::RasterTexture>::error);
     m->Release();
+}
+
+// The fuzz target's seed corpus is written by the model writer; with MF_UPDATE_GOLDEN=1 it is
+// written again.
+TEST(ModelFile, FuzzSeedsAreCurrent) {
+    ModelData plain = BoxData(1, 1, 1, {}, false);
+    ModelData still = BoxData(2, 1, 3, {"a.bmp"}, false);
+    still.hasAnimation = true; // N = 0 frames
+    ModelData grid;
+    grid.textureNames = {"sand.bmp", "icewater.bmp"};
+    for (int i = 0; i < 5; ++i)
+        for (int j = 0; j < 5; ++j) {
+            grid.vertices.push_back({i * 2.0f, static_cast<float>((i * 7 + j * 3) % 4), j * 2.0f});
+            grid.texCoords.push_back({i * 0.5f, j * 0.5f});
+        }
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            const int k = 5 * i + j;
+            CModel::modelFace a, b;
+            a.vertex[0] = a.texCoord[0] = k, a.vertex[1] = a.texCoord[1] = k + 1, a.vertex[2] = a.texCoord[2] = k + 5;
+            b.vertex[0] = b.texCoord[0] = k + 1, b.vertex[1] = b.texCoord[1] = k + 6, b.vertex[2] = b.texCoord[2] = k + 5;
+            a.texture = b.texture = (i == 3) ? 1 : 0;
+            grid.faces.push_back(a);
+            grid.faces.push_back(b);
+        }
+    const std::pair<const char*, ModelData> seeds[] = {{"animated.model", AnimatedData()},
+                                                       {"box6.model", BoxData(1, 2, 3, {"a", "b", "c", "d", "e", "f"}, true)},
+                                                       {"plain.model", plain},
+                                                       {"still.model", still},
+                                                       {"grid.model", grid}};
+    const std::string dir = std::string(MF_SOURCE_DIR) + "/fuzz/corpus/fuzz_model/";
+    for (const auto& [name, data] : seeds) {
+        const std::vector<uint8_t> bytes = WriteModelFile(data);
+        if (golden::UpdateRequested()) {
+            std::ofstream(dir + name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+            continue;
+        }
+        const std::string stored = testutil::readFile(dir + name);
+        EXPECT_EQ(stored, std::string(bytes.begin(), bytes.end())) << name;
+        ModelData back;
+        EXPECT_EQ(ReadModelFile(reinterpret_cast<const uint8_t*>(stored.data()), stored.size(), back), ModelReadResult::Ok);
+    }
 }
