@@ -1,4 +1,5 @@
 #include "app/AppMarrowfin.h"
+#include "platform/Text.h"
 
 #include "app/GameState.h"
 #include "app/GlobalInfo.h"
@@ -20,15 +21,6 @@
 
 namespace {
 
-bool ieq(const std::string& a, const char* b) {
-    size_t n = std::char_traits<char>::length(b);
-    if (a.size() != n) return false;
-    for (size_t i = 0; i < n; ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 bool loadResourceString(uint32_t id, std::string& out) {
     return platform::res::Resources().LoadString(id, out);
 }
@@ -43,8 +35,8 @@ CAppMarrowfin::~CAppMarrowfin() = default;
 
 int CAppMarrowfin::DemoModeFromCommandLine(const std::string& line) {
     if (line.empty()) return 0;
-    if (ieq(line, "/record")) return 1;
-    if (ieq(line, "/play")) return 2;
+    if (platform::EqualsNoCase(line, "/record")) return 1;
+    if (platform::EqualsNoCase(line, "/play")) return 2;
     return 0;
 }
 

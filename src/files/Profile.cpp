@@ -1,4 +1,5 @@
 #include "files/Profile.h"
+#include "platform/Text.h"
 
 #include "app/GameState.h"
 #include "files/Controls.h"
@@ -53,17 +54,6 @@ void getTable(const uint8_t* p, int32_t (&t)[6][3]) {
     for (int l = 0; l < 6; ++l)
         for (int i = 0; i < 3; ++i)
             t[l][i] = get32(p + 4 * (l * 3 + i));
-}
-
-bool ieq(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
 }
 
 std::string holderName() {
@@ -194,7 +184,7 @@ bool CreateDiver(std::string_view name, int nSex, int nSkill) {
     if (!IsValidDiverName(name)) return false;
     // Never overwrite a diver's progress; the store's names match ignoring case.
     for (const std::string& n : platform::settings::ListProfileEntries(kDiversSection))
-        if (ieq(n, name)) return false;
+        if (platform::EqualsNoCase(n, name)) return false;
     diverProfile p;
     p.bFemale = nSex == 0 ? 1 : 0;
     p.nSkill = nSkill;

@@ -1,4 +1,5 @@
 #include "files/SavedGame.h"
+#include "platform/Text.h"
 
 #include "app/GameState.h"
 #include "platform/AtomicFile.h"
@@ -32,13 +33,6 @@ int32_t get32(const uint8_t* p) {
 
 char lower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool ieq(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i])) return false;
-    return true;
 }
 
 bool endsWithExtension(const std::string& name) {
@@ -153,7 +147,7 @@ void ListSavedGames(std::vector<std::string>& names) {
         std::string shown = UnsafeFileName(file.substr(0, file.size() - std::strlen(kExtension)));
         for (char& c : shown)
             c = lower(c);
-        if (!ieq(SafeFileName(shown + kExtension), file)) continue;
+        if (!platform::EqualsNoCase(SafeFileName(shown + kExtension), file)) continue;
         std::string bytes;
         if (!platform::fs::ReadWholeFile(folder + "\\" + file, bytes, kMaxFileSize)) continue;
         if (!isWholeSavedGame(bytes)) continue;
