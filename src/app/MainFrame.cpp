@@ -31,9 +31,9 @@ CMainFrame::CMainFrame() {
 }
 
 CMainFrame::~CMainFrame() {
-    delete m_pSuspendedDive;
     // The suspended dive may also be the current section.
-    if (m_pSection == reinterpret_cast<CGameSection*>(m_pSuspendedDive)) m_pSection = nullptr;
+    if (m_pSection == m_pSuspendedDive) m_pSection = nullptr;
+    delete m_pSuspendedDive;
     m_pSuspendedDive = nullptr;
     delete m_pSection;
     m_pSection = nullptr;
@@ -67,14 +67,13 @@ CGameSection* CMainFrame::Make(int kind) {
 void CMainFrame::ReplaceSection(CGameSection* next) {
     CGameSection* old = m_pSection;
     m_pSection = nullptr;
-    if (old && old != reinterpret_cast<CGameSection*>(m_pSuspendedDive)) delete old;
+    if (old && old != m_pSuspendedDive) delete old;
     m_pSection = next;
 }
 
 void CMainFrame::DeleteSuspendedDive() {
     if (!m_pSuspendedDive) return;
-    CGameSection* dive = reinterpret_cast<CGameSection*>(m_pSuspendedDive);
-    if (m_pSection == dive) m_pSection = nullptr;
+    if (m_pSection == m_pSuspendedDive) m_pSection = nullptr;
     delete m_pSuspendedDive;
     m_pSuspendedDive = nullptr;
 }
@@ -122,7 +121,7 @@ void CMainFrame::DoFrame() {
     int kind = m_pSection ? m_pSection->m_nKind : CGameSection::kNone;
     switch (kind) {
     case CGameSection::kDive:
-        m_pSuspendedDive = static_cast<CSectionDiver*>(m_pSection);
+        m_pSuspendedDive = m_pSection;
         selectScene(1);
         switch (g_nRequest) {
         case 6:
@@ -150,7 +149,7 @@ void CMainFrame::DoFrame() {
             EndDive();
         } else {
             g_nSectionState = 1;
-            CGameSection* next = m_pSuspendedDive ? reinterpret_cast<CGameSection*>(m_pSuspendedDive)
+            CGameSection* next = m_pSuspendedDive ? m_pSuspendedDive
                                                   : Make(CGameSection::kDive);
             ReplaceSection(nullptr);
             m_pSection = next;

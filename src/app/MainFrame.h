@@ -7,7 +7,6 @@
 #include <functional>
 
 class CGameSection;
-class CSectionDiver;
 
 class CMainFrame : public CFrameWnd {
 public:
@@ -23,7 +22,7 @@ public:
     static CMainFrame* GetFrame() { return s_pFrame; }
 
     CGameSection* m_pSection = nullptr;
-    CSectionDiver* m_pSuspendedDive = nullptr;
+    CGameSection* m_pSuspendedDive = nullptr; // a dive section kept alive under a menu
     int m_bActive = 0;
 
     // Makes the sections; tests put their own in (kind 1 dive, 2 pier, 3 menu).

@@ -97,7 +97,7 @@ protected:
         return s ? s->name() : "none";
     }
     std::string suspended() const {
-        auto* s = dynamic_cast<FakeSection*>(reinterpret_cast<CGameSection*>(frame()->m_pSuspendedDive));
+        auto* s = dynamic_cast<FakeSection*>(frame()->m_pSuspendedDive);
         return s ? s->name() : "none";
     }
     int musicMode() const { return GlobalPtr<CGameMusic>::Get()->GetMode(); }
