@@ -2,6 +2,7 @@
 #include "app/Run.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 
 int main(int argc, char** argv) {
@@ -16,5 +17,13 @@ int main(int argc, char** argv) {
         std::fputs(CommandLineHelp(), stdout);
         return 0;
     }
-    return RunMarrowfin(options);
+    int code = RunMarrowfin(options);
+    if (code != 0) {
+        // An error ended the game: leave without running the destructors of what is still
+        // alive, so nothing half-finished is written out.
+        std::fflush(stdout);
+        std::fflush(stderr);
+        std::_Exit(code);
+    }
+    return 0;
 }

@@ -1,13 +1,14 @@
 #include "app/Run.h"
 
+#include "app/AppMarrowfin.h"
 #include "platform/Backend.h"
 #include "platform/Files.h"
-#include "platform/Png.h"
+#include "platform/GlobalPtr.h"
 #include "platform/headless/HeadlessBackend.h"
 
 #include <cstdio>
+#include <exception>
 #include <stdexcept>
-#include <vector>
 
 namespace {
 
@@ -48,31 +49,23 @@ int RunMarrowfin(const CommandLineOptions& given) {
         if (!backend.OpenWindow("Marrowfin", 640, 480, options.fullscreen))
             throw std::runtime_error("cannot open the game window");
 
-        // Until the application object lands: a black picture, shown until the window closes.
-        std::vector<uint16_t> frame(640 * 480, 0);
-        std::vector<platform::Event> events;
-        bool quit = false;
-        while (!quit) {
-            events.clear();
-            backend.PumpEvents(events);
-            for (auto& e : events)
-                if (e.type == platform::Event::Type::Quit) quit = true;
-            backend.Present(frame.data(), 640, 480, 640);
-            long n = static_cast<long>(backend.FramesPresented());
-            for (auto& [at, file] : options.shots) {
-                if (at != n) continue;
-                std::string err;
-                if (!platform::WritePng(file, platform::RgbFrom565(frame.data(), 640, 480, 640), err))
-                    throw std::runtime_error(err);
-            }
-            if (options.frames >= 0 && n >= options.frames) quit = true;
-            if (!backend.IsHeadless()) backend.Sleep(16);
+        int code;
+        {
+            CAppMarrowfin app(options);
+            code = app.Main();
         }
         backend.CloseWindow();
-        platform::SetBackend(nullptr);
-        return 0;
+        return code;
     } catch (const std::exception& e) {
         return reportError(e.what());
+    } catch (const HolderError&) {
+        return reportError("internal error: a game service was used before it was created");
+    } catch (const char* message) {
+        return reportError(message);
+    } catch (int code) {
+        return reportError(code == 1 ? "the display could not be created, or an image is missing"
+                           : code == 2 ? "the display has no surface interface"
+                                       : "error " + std::to_string(code));
     } catch (...) {
         return reportError("an unexpected error ended the game");
     }

@@ -33,23 +33,11 @@ static_assert(sizeof(kDikToVkPairs) / sizeof(kDikToVkPairs[0]) == 99);
 
 constexpr size_t kMouseBufferSize = 10;
 
-// The toolkit's SendMessage is looked up weakly, so this service links (and simply sends
-// nothing) in programs that do not contain the window toolkit.
-LRESULT defaultSend(CWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam);
-CDirectInput::MessageSender g_sender = &defaultSend;
+CDirectInput::MessageSender g_sender = &::SendMessage;
 
 } // namespace
 
-LRESULT SendMessage(CWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam) __attribute__((weak));
-
-namespace {
-LRESULT defaultSend(CWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* send = &::SendMessage;
-    return send ? send(wnd, message, wParam, lParam) : 0;
-}
-} // namespace
-
-void CDirectInput::SetMessageSender(MessageSender sender) { g_sender = sender ? sender : &defaultSend; }
+void CDirectInput::SetMessageSender(MessageSender sender) { g_sender = sender ? sender : &::SendMessage; }
 
 CDirectInput::CDirectInput() {
     m_mouseEvents.resize(kMouseBufferSize);

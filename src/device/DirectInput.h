@@ -27,7 +27,8 @@ public:
         int32_t mode = 0;   // as in the action table
     };
 
-    // How the menu's messages are delivered; the window toolkit's SendMessage by default.
+    // How the menu's messages are delivered: the window toolkit's SendMessage unless a test
+    // installs another (null restores it).
     using MessageSender = LRESULT (*)(CWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam);
     static void SetMessageSender(MessageSender sender);
 

@@ -20,9 +20,6 @@ uint32_t get32(const uint8_t* p) {
            (static_cast<uint32_t>(p[3]) << 24);
 }
 
-std::string defaultFinder(const std::string& name) { return platform::fs::Exists(name) ? name : std::string(); }
-CDirectSound::FileFinder g_finder = &defaultFinder;
-
 WaveFormat monoFormat(DWORD rate) {
     WaveFormat f;
     f.channels = 1;
@@ -62,10 +59,6 @@ bool CheckWave(const uint8_t* bytes, size_t size, const uint8_t** data, int32_t*
     }
     return false;
 }
-
-void CDirectSound::SetFileFinder(FileFinder finder) { g_finder = finder ? finder : &defaultFinder; }
-
-std::string CDirectSound::FindSoundFile(const std::string& name) { return g_finder(name); }
 
 CDirectSound::CDirectSound() { GlobalPtr<CDirectSound>::Register(this); }
 
@@ -119,12 +112,13 @@ void CDirectSound::Init(CWnd* window) {
 int CDirectSound::Load(const std::string& name, int volume) {
     for (size_t i = m_names.size(); i-- > 0;)
         if (strcasecmp(m_names[i].c_str(), name.c_str()) == 0) return static_cast<int>(i);
+    std::string found = GlobalPtr<CMgrFile>::Get()->FindFile(name);
     try {
-        std::string found = g_finder(name);
-        auto file = std::make_unique<platform::wav::MappedFile>();
-        if (found.empty() || !file->Open(platform::fs::HostPath(found))) return -1;
+        auto file = std::make_unique<TMemMapFile>(found, 0, 1);
+        if (!file->m_pView || file->m_nSize <= 0) return -1;
         soundInfo info;
-        if (!CheckWave(file->Data(), file->Size(), &info.pData, &info.nDataSize, &info.nFormat)) return -1;
+        if (!CheckWave(file->m_pView, static_cast<size_t>(file->m_nSize), &info.pData, &info.nDataSize, &info.nFormat))
+            return -1;
         info.pFile = std::move(file);
         info.nVolume = volume;
         m_sounds.push_back(std::move(info));
@@ -218,7 +212,9 @@ BOOL PlaySound(const char* name, void*, DWORD flags) {
         platform::StopWavFileAsync();
         return 1;
     }
-    std::string found = platform::fs::Exists(name) ? std::string(name) : CDirectSound::FindSoundFile(name);
+    std::string found = platform::fs::Exists(name)        ? std::string(name)
+                        : GlobalPtr<CMgrFile>::Exists() ? GlobalPtr<CMgrFile>::Get()->FindFile(name)
+                                                        : std::string();
     if (found.empty()) {
         platform::StopWavFileAsync();
         return 0;

@@ -3,9 +3,9 @@
 // asynchronous PlaySound the video screen uses for its typing click.
 #pragma once
 
+#include "files/MgrFile.h"
 #include "platform/GlobalPtr.h"
 #include "platform/Sound.h"
-#include "platform/Wav.h"
 
 #include <cstdint>
 #include <deque>
@@ -29,7 +29,7 @@ bool CheckWave(const uint8_t* bytes, size_t size, const uint8_t** data, int32_t*
 class CDirectSound {
 public:
     struct soundInfo {
-        std::unique_ptr<platform::wav::MappedFile> pFile; // mapped for the whole run
+        std::unique_ptr<TMemMapFile> pFile; // mapped for the whole run
         const uint8_t* pData = nullptr;                   // the samples, inside the mapping
         int32_t nDataSize = 0;
         int32_t nFormat = 4; // index into g_waveFormats; 4 while unchecked
@@ -40,12 +40,6 @@ public:
     static constexpr int kVoices = 4;
     static constexpr uint32_t kVoiceBytes = 153600; // 76800 samples, about 1.74 s
 
-    // Where a sound's name is looked for; the name as given (relative to the working folder)
-    // by default. Start-up installs the data-folder search.
-    using FileFinder = std::string (*)(const std::string& name);
-    static void SetFileFinder(FileFinder finder);
-    static std::string FindSoundFile(const std::string& name);
-
     CDirectSound();
     virtual ~CDirectSound();
     CDirectSound(const CDirectSound&) = delete;
@@ -53,7 +47,8 @@ public:
 
     // Opens the sound device; without one the game runs silently.
     void Init(CWnd* window);
-    // The sound's index, or -1 when the file cannot be used. Volume 0 to 100.
+    // The sound's index, or -1 when the file cannot be used. Volume 0 to 100. The file is
+    // found through the file manager (whose GlobalPtr error is raised when there is none).
     int Load(const std::string& name, int volume);
     // Plays once; the voice used (0 to 3), or -1 for index -1.
     int Play(int index);
@@ -91,7 +86,7 @@ constexpr DWORD SND_NODEFAULT = 0x0002;
 constexpr DWORD SND_PURGE = 0x0040;
 constexpr DWORD SND_FILENAME = 0x00020000;
 
-// Plays one WAV file (a game name: the working folder first, then the sound folders),
+// Plays one WAV file (a game name: as given, else through the file manager's folders),
 // stopping the one before; SND_PURGE or a null name only stops. Sounds always play
 // asynchronously.
 BOOL PlaySound(const char* name, void* module, DWORD flags);

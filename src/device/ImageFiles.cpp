@@ -1,4 +1,5 @@
 #include "device/ImageFiles.h"
+#include "platform/Text.h"
 
 #include "files/MgrFile.h"
 #include "platform/GlobalPtr.h"
@@ -23,17 +24,6 @@ std::vector<Entry>& List() {
     return list;
 }
 
-bool SameNoCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if (x < 0x80) x = static_cast<unsigned char>(std::tolower(x));
-        if (y < 0x80) y = static_cast<unsigned char>(std::tolower(y));
-        if (x != y) return false;
-    }
-    return true;
-}
-
 // Ids count from 1; an id that a bitmap resource uses (by its low 16 bits, as the loader
 // looks resources up) is skipped, so that an image file never hides behind a resource.
 int NextId(int last) {
@@ -47,7 +37,7 @@ int NextId(int last) {
 int RegisterImageFile(const std::string& strName) {
     auto& list = List();
     for (const Entry& e : list)
-        if (SameNoCase(strName, e.path)) return e.id;
+        if (platform::EqualsNoCase(strName, e.path)) return e.id;
     std::string path = GlobalPtr<CMgrFile>::Get()->FindFile(strName);
     const int id = NextId(list.empty() ? 0 : list.back().id);
     list.push_back(Entry{id, std::move(path)});

@@ -1,4 +1,5 @@
 #include "files/GameRecords.h"
+#include "platform/Text.h"
 
 #include "app/GameState.h"
 #include "platform/AtomicFile.h"
@@ -66,17 +67,6 @@ std::string (*g_pfnHolder)() = nullptr;
 bool (*g_pfnLoadString)(uint32_t, std::string&) = nullptr;
 int32_t (*g_pProfileTargets)[3] = nullptr;
 
-bool ieq(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
-
 const speciesInfo* firstRow(int32_t id) {
     for (const speciesInfo& s : g_species)
         if (s.nRecordId == id) return &s;
@@ -140,7 +130,7 @@ struct Reader {
 int32_t speciesOfName(const std::string& name) {
     if (int32_t id = FindSpecies(name)) return id;
     for (const worldRecordInfo& w : g_worldRecords)
-        if (ieq(w.szSpecies, name)) return w.nSpecies;
+        if (platform::EqualsNoCase(w.szSpecies, name)) return w.nSpecies;
     return 0;
 }
 
@@ -150,7 +140,7 @@ int32_t speciesOfName(const std::string& name) {
 
 int32_t FindSpecies(std::string_view name) {
     for (const speciesInfo& s : g_species)
-        if (ieq(s.szName, name)) return s.nRecordId;
+        if (platform::EqualsNoCase(s.szName, name)) return s.nRecordId;
     return 0;
 }
 
@@ -240,8 +230,8 @@ int CGameRecords::Submit(const recordEntry& entry, int nTable) {
     if (entry.nWeight != 0) {
         for (const recordEntry& e : t)
             if (e.nPoints == entry.nPoints && e.nSpecies == entry.nSpecies &&
-                ieq(e.strHolder, entry.strHolder) && ieq(e.strPlace, entry.strPlace) &&
-                ieq(e.strSpecies, entry.strSpecies))
+                platform::EqualsNoCase(e.strHolder, entry.strHolder) && platform::EqualsNoCase(e.strPlace, entry.strPlace) &&
+                platform::EqualsNoCase(e.strSpecies, entry.strSpecies))
                 return 0;
     }
     for (recordEntry& e : t) {

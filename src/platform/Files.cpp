@@ -1,4 +1,5 @@
 #include "platform/Files.h"
+#include "platform/Text.h"
 
 #include <array>
 #include <cctype>
@@ -22,15 +23,6 @@ bool isDriveName(std::string_view s) {
     return s.size() >= 2 && std::isalpha(static_cast<unsigned char>(s[0])) && s[1] == ':';
 }
 
-bool ieq(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 bool hostExists(const std::string& p) {
     struct stat st;
     return ::lstat(p.c_str(), &st) == 0 || ::stat(p.c_str(), &st) == 0;
@@ -42,7 +34,7 @@ std::string matchInDir(const std::string& dir, std::string_view name) {
     if (!d) return {};
     std::string found;
     while (dirent* e = ::readdir(d)) {
-        if (ieq(e->d_name, name)) {
+        if (platform::EqualsNoCase(e->d_name, name)) {
             found = e->d_name;
             break;
         }

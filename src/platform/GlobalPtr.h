@@ -4,11 +4,14 @@
 
 #include <memory>
 
+// The common base of the holders' error types, so that the top level can name them.
+struct HolderError {};
+
 // Holds the one registered instance of T. The instance's constructor calls Register(this) and
 // its destructor Unregister(this); at process end a still-registered instance is deleted.
 template <class T> class GlobalPtr {
 public:
-    struct error {};
+    struct error : HolderError {};
 
     static void Register(T* p) { slot().p = p; }
     static void Unregister(T* p) {
@@ -42,7 +45,7 @@ private:
 // Owns a heap object created on first need through Create(); raises error when used empty.
 template <class T> class AutoPtr {
 public:
-    struct error {};
+    struct error : HolderError {};
 
     AutoPtr() = default;
     AutoPtr(const AutoPtr&) = delete;
@@ -69,7 +72,7 @@ private:
 // destroyed; raises error when used while null.
 template <class I> class CAutoRelease {
 public:
-    struct error {};
+    struct error : HolderError {};
 
     CAutoRelease() = default;
     explicit CAutoRelease(I* p) : m_p(p) {}

@@ -1,5 +1,6 @@
 // The resource bundle: lookups, and reading and writing its byte layout (res/BundleFormat.h).
 #include "platform/Resources.h"
+#include "platform/Text.h"
 
 #include "platform/res/BundleFormat.h"
 #include "platform/res/ByteIO.h"
@@ -20,14 +21,6 @@ constexpr char kTagBitmaps[4] = {'B', 'M', 'P', 'S'};
 constexpr char kTagCustom[4] = {'C', 'U', 'S', 'T'};
 
 bool SameTag(const char* a, const char* b) { return std::equal(a, a + 4, b); }
-
-bool EqualNoCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 std::string TagName(const char* tag) { return std::string(tag, 4); }
 
@@ -260,7 +253,7 @@ const std::vector<uint8_t>* ResourceBundle::FindCustom(const std::string& type, 
     auto exact = m_custom.find({type, id});
     if (exact != m_custom.end()) return &exact->second;
     for (auto& [key, data] : m_custom)
-        if (key.second == id && EqualNoCase(key.first, type)) return &data;
+        if (key.second == id && platform::EqualsNoCase(key.first, type)) return &data;
     return nullptr;
 }
 

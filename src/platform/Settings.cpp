@@ -1,4 +1,5 @@
 #include "platform/Settings.h"
+#include "platform/Text.h"
 
 #include "platform/AtomicFile.h"
 
@@ -16,17 +17,6 @@ namespace {
 
 constexpr const char* kHeader = "marrowfin-settings 1";
 constexpr const char* kHeaderPrefix = "marrowfin-settings ";
-
-bool ieq(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
 
 const char kHex[] = "0123456789abcdef";
 
@@ -286,7 +276,7 @@ bool Parse(std::string_view text, Data& out, std::string& reason) {
             name = NormalizeKey(name);
             if (name.empty()) return fail("a key has no name");
             for (const Key& k : out)
-                if (ieq(k.name, name)) return fail("the key \"" + name + "\" appears twice");
+                if (platform::EqualsNoCase(k.name, name)) return fail("the key \"" + name + "\" appears twice");
             out.push_back(Key{std::move(name), {}});
             continue;
         }
@@ -296,7 +286,7 @@ bool Parse(std::string_view text, Data& out, std::string& reason) {
         std::string why;
         if (!parseValue(line, v, why)) return fail(why);
         for (const NamedValue& e : out.back().values)
-            if (ieq(e.name, v.name)) return fail("the value \"" + v.name + "\" appears twice");
+            if (platform::EqualsNoCase(e.name, v.name)) return fail("the value \"" + v.name + "\" appears twice");
         out.back().values.push_back(std::move(v));
     }
     if (!haveHeader) return fail("empty, or not a Marrowfin settings file");
@@ -367,7 +357,7 @@ bool Store::save() {
 Key* Store::findKey(std::string_view key) {
     std::string k = NormalizeKey(key);
     for (Key& e : m_data)
-        if (ieq(e.name, k)) return &e;
+        if (platform::EqualsNoCase(e.name, k)) return &e;
     return nullptr;
 }
 
@@ -376,7 +366,7 @@ const Value* Store::Get(std::string_view key, std::string_view name) {
     Key* k = findKey(key);
     if (!k) return nullptr;
     for (const NamedValue& v : k->values)
-        if (ieq(v.name, name)) return &v.value;
+        if (platform::EqualsNoCase(v.name, name)) return &v.value;
     return nullptr;
 }
 
@@ -393,7 +383,7 @@ bool Store::Set(std::string_view key, std::string_view name, Value value) {
     }
     bool found = false;
     for (NamedValue& v : k->values) {
-        if (ieq(v.name, name)) {
+        if (platform::EqualsNoCase(v.name, name)) {
             v.value = std::move(value);
             found = true;
             break;
@@ -408,7 +398,7 @@ bool Store::DeleteValue(std::string_view key, std::string_view name) {
     Key* k = findKey(key);
     if (!k) return false;
     for (auto it = k->values.begin(); it != k->values.end(); ++it) {
-        if (ieq(it->name, name)) {
+        if (platform::EqualsNoCase(it->name, name)) {
             k->values.erase(it);
             return save();
         }
@@ -423,8 +413,8 @@ bool Store::DeleteKey(std::string_view key) {
     bool any = false;
     for (auto it = m_data.begin(); it != m_data.end();) {
         bool below = it->name.size() > k.size() && it->name[k.size()] == '\\' &&
-                     ieq(std::string_view(it->name).substr(0, k.size()), k);
-        if (ieq(it->name, k) || below) {
+                     platform::EqualsNoCase(std::string_view(it->name).substr(0, k.size()), k);
+        if (platform::EqualsNoCase(it->name, k) || below) {
             it = m_data.erase(it);
             any = true;
         } else {

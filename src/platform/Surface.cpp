@@ -159,14 +159,28 @@ HRESULT Surface::Blt(const RECT* dst, Surface* src, const RECT* srcRect, DWORD f
         spitch = int(sw);
         s = RECT{0, 0, LONG(sw), LONG(sh)};
     }
+    // Each destination pixel takes the source pixel under its centre.
+    const bool same = sw == dw;
+    std::vector<int32_t> columns;
+    if (!same) {
+        columns.resize(size_t(c.right - c.left));
+        for (LONG x = c.left; x < c.right; ++x)
+            columns[size_t(x - c.left)] =
+                int32_t(s.left + ((2 * int64_t(x - d.left) + 1) * sw) / (2 * dw));
+    }
+    const LONG firstColumn = s.left + (c.left - d.left);
     for (LONG y = c.top; y < c.bottom; ++y) {
         const int64_t sy = s.top + ((2 * int64_t(y - d.top) + 1) * sh) / (2 * dh);
         const uint16_t* srow = sp + size_t(sy) * spitch;
-        uint16_t* drow = &m_pixels[size_t(y) * pitch];
-        for (LONG x = c.left; x < c.right; ++x) {
-            const int64_t sx = s.left + ((2 * int64_t(x - d.left) + 1) * sw) / (2 * dw);
-            const uint16_t p = srow[sx];
-            if (!key || !Keyed(p, k)) drow[x] = p;
+        uint16_t* drow = &m_pixels[size_t(y) * pitch + c.left];
+        const LONG n = c.right - c.left;
+        if (same && !key) {
+            std::copy_n(srow + firstColumn, n, drow);
+            continue;
+        }
+        for (LONG i = 0; i < n; ++i) {
+            const uint16_t p = same ? srow[firstColumn + i] : srow[columns[size_t(i)]];
+            if (!key || !Keyed(p, k)) drow[i] = p;
         }
     }
     return DD_OK;

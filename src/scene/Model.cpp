@@ -3,6 +3,7 @@
 #include "device/TextureSurface.h"
 #include "files/MgrFile.h"
 #include "scene/Math3D.h"
+#include "scene/TextureSubstitution.h"
 
 #include <algorithm>
 #include <cctype>
@@ -17,11 +18,6 @@ namespace {
 AutoPtr<std::vector<CModel*>>& Registry() {
     static AutoPtr<std::vector<CModel*>> registry;
     return registry;
-}
-
-std::map<std::string, std::string>& Substitutions() {
-    static std::map<std::string, std::string> map;
-    return map;
 }
 
 // The texture last given to the device by any model (no reference held).
@@ -239,9 +235,7 @@ void CModel::LoadTextures(const std::vector<std::string>& names) {
     // Every slot exists from the start, so a failure part way leaves no slot unfilled.
     m_pTextures.assign(names.size(), nullptr);
     for (size_t i = 0; i < names.size(); ++i) {
-        std::string name = names[i];
-        auto it = Substitutions().find(name);
-        if (it != Substitutions().end()) name = it->second;
+        std::string name = FindTextureSubstitution(names[i]);
         platform::RasterTexture* t = CTextureSurface::FindTexture(name).texture;
         if (!t) throw CAutoRelease<platform::RasterTexture>::error{};
         t->AddRef();
@@ -496,10 +490,10 @@ void CModel::PrepareAll() {
 }
 
 void CModel::SetTextureSubstitution(const std::string& name, const std::string& replacement) {
-    Substitutions()[name] = replacement;
+    ::SetTextureSubstitution(name, replacement);
 }
 
-void CModel::ClearTextureSubstitutions() { Substitutions().clear(); }
+void CModel::ClearTextureSubstitutions() { ::ClearTextureSubstitutions(); }
 
 void CModel::ResetCurrentTexture() { s_pCurrentTexture = nullptr; }
 

@@ -127,10 +127,14 @@ protected:
         platform::SetBackend(std::make_unique<platform::HeadlessBackend>());
         platform::SetSoundEnabled(true);
         cwd = std::make_unique<testutil::ScopedCwd>(dir.path());
+        CMgrFile::ResetPaths();
+        files = std::make_unique<CMgrFile>();
         sound = std::make_unique<CDirectSound>();
     }
     void TearDown() override {
         sound.reset();
+        files.reset();
+        CMgrFile::ResetPaths();
         cwd.reset();
         platform::SetBackend(nullptr);
     }
@@ -142,6 +146,7 @@ protected:
 
     testutil::TempDir dir;
     std::unique_ptr<testutil::ScopedCwd> cwd;
+    std::unique_ptr<CMgrFile> files;
     std::unique_ptr<CDirectSound> sound;
 };
 
@@ -186,15 +191,18 @@ TEST_F(SoundTest, LoadRegistersByNameIgnoringCase) {
     EXPECT_EQ(sound->GetSoundCount(), 2);
 }
 
-TEST_F(SoundTest, FinderLooksInTheSoundFolders) {
-    CDirectSound::SetFileFinder([](const std::string& name) -> std::string {
-        std::string inFolder = "Sounds\\underwater\\" + name;
-        return platform::fs::Exists(inFolder) ? inFolder : std::string();
-    });
+TEST_F(SoundTest, SoundsAreFoundInTheDataFolders) {
+    files->AddPath("Sounds\\underwater\\");
     dir.write("sounds/Underwater/bubble.wav", monoWav(22050, 100, 5));
-    EXPECT_EQ(sound->Load("bubble.wav", 100), 0);
-    CDirectSound::SetFileFinder(nullptr);
+    EXPECT_EQ(sound->Load("sounds\\surface sounds\\bubble.wav", 100), 0); // by its last component
     EXPECT_EQ(sound->Load("other.wav", 100), -1);
+    dir.write("sounds/Underwater/Click.wav", monoWav(22050, 100, 5));
+    EXPECT_TRUE(PlaySound("click.wav", nullptr, SND_ASYNC));
+    PlaySound(nullptr, nullptr, SND_PURGE);
+
+    files.reset(); // without the file manager loading raises its error
+    EXPECT_THROW(sound->Load("new.wav", 100), GlobalPtr<CMgrFile>::error);
+    EXPECT_EQ(sound->Load("SOUNDS\\SURFACE SOUNDS\\BUBBLE.WAV", 100), 0); // known names still answer
 }
 
 TEST_F(SoundTest, FifthOneShotReusesVoiceZeroAndCutsTheFirst) {

@@ -82,7 +82,8 @@ struct Scene {
     platform::RasterDevice* dev() { return d3d->GetDevice(); }
     uint16_t at(int x, int y) const { return color[static_cast<size_t>(y) * w + x]; }
     HRESULT Render() {
-        engine->PrepareModels();
+        // The model list exists once a model has been made; a scene without models skips it.
+        if (CModel::LiveCount() > 0) engine->PrepareModels();
         return engine->Render();
     }
 };

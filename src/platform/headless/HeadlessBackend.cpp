@@ -25,7 +25,11 @@ void HeadlessBackend::PumpEvents(std::vector<Event>& out) {
         e.active = true;
         out.push_back(e);
     }
-    while (!m_script.empty() && m_script.begin()->first <= m_frames) {
+    // One script frame's events per pump: a tick that presents several pictures (a fade)
+    // still sees each scripted frame's key changes on its own.
+    const uint64_t group = m_script.empty() ? 0 : m_script.begin()->first;
+    while (!m_script.empty() && m_script.begin()->first <= m_frames &&
+           m_script.begin()->first == group) {
         Event e = m_script.begin()->second;
         m_script.erase(m_script.begin());
         switch (e.type) {

@@ -38,7 +38,7 @@ public:
     void UnlockAudio() override {}
 
     // Scripted input: the event is delivered by the first pump after `frame` frames have been
-    // presented (frame 0: before the first picture).
+    // presented (frame 0: before the first picture), one frame number's events per pump.
     void Script(uint64_t frame, const Event& e) { m_script.emplace(frame, e); }
     // Reads a script file; each line: FRAME key DIK down|up | FRAME mouse DX DY |
     // FRAME button N down|up | FRAME activate 0|1 | FRAME quit | FRAME joy attach 0|1 |

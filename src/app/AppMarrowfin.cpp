@@ -1,0 +1,108 @@
+#include "app/AppMarrowfin.h"
+#include "platform/Text.h"
+
+#include "app/GameState.h"
+#include "app/GlobalInfo.h"
+#include "app/MainFrame.h"
+#include "device/DirectDraw.h"
+#include "device/DirectInput.h"
+#include "device/DirectSound.h"
+#include "device/ScreenShot.h"
+#include "files/GameRecords.h"
+#include "files/MgrFile.h"
+#include "files/Profile.h"
+#include "platform/Backend.h"
+#include "platform/Files.h"
+#include "platform/Resources.h"
+#include "scene/RenderEngine.h"
+
+#include <cctype>
+#include <stdexcept>
+
+namespace {
+
+bool loadResourceString(uint32_t id, std::string& out) {
+    return platform::res::Resources().LoadString(id, out);
+}
+
+} // namespace
+
+CAppMarrowfin::CAppMarrowfin(const CommandLineOptions& options) : m_options(options) {
+    m_lpCmdLine = options.gameLine;
+}
+
+CAppMarrowfin::~CAppMarrowfin() = default;
+
+int CAppMarrowfin::DemoModeFromCommandLine(const std::string& line) {
+    if (line.empty()) return 0;
+    if (platform::EqualsNoCase(line, "/record")) return 1;
+    if (platform::EqualsNoCase(line, "/play")) return 2;
+    return 0;
+}
+
+BOOL CAppMarrowfin::InitInstance() {
+    ShowCursor(FALSE);
+    g_nMenuEntry = 0;
+    SetRegistryKey("Halvard");
+    int demoMode = DemoModeFromCommandLine(m_lpCmdLine);
+
+    // The records name places from the string table; records and profiles know each other.
+    SetRecordsStringTable(&loadResourceString);
+    InstallProfileHooks();
+
+    m_pFrame = new CMainFrame();
+    m_pMainWnd = m_pFrame;
+    m_pFrame->LoadFrame(128, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr, nullptr);
+
+    m_pGlobalInfo = new CGlobalInfo();
+    GlobalPtr<CDirectInput>::Get()->SetDemoMode(demoMode, "mfn.qdr");
+    m_pGlobalInfo->Init(m_pFrame);
+
+    std::string cwd = platform::fs::GetCurrentDirectory();
+    auto* files = new CMgrFile(); // lives until the process ends
+    RegisterDataPaths(*files, cwd);
+
+    new CRenderEngine();
+    m_pFrame->ShowWindow(SW_SHOW);
+    m_pFrame->StartGame();
+    return TRUE;
+}
+
+int CAppMarrowfin::ExitInstance() {
+    if (GlobalPtr<CRenderEngine>::Exists()) delete GlobalPtr<CRenderEngine>::Get();
+    delete m_pFrame;
+    m_pFrame = nullptr;
+    m_pMainWnd = nullptr;
+    delete m_pGlobalInfo;
+    m_pGlobalInfo = nullptr;
+    ShowCursor(TRUE);
+    return CWinApp::ExitInstance();
+}
+
+BOOL CAppMarrowfin::OnIdle(LONG count) {
+    BOOL base = CWinApp::OnIdle(count);
+    if (!m_pFrame || !m_pFrame->m_bActive) return base;
+    m_pGlobalInfo->Tick();
+    AfterFrame();
+    return TRUE;
+}
+
+int CAppMarrowfin::DoMessageBox(const std::string& prompt, UINT type, UINT helpId) {
+    GlobalPtr<CDirectDraw>::Get()->FlipToGDI(1);
+    return CWinApp::DoMessageBox(prompt, type, helpId);
+}
+
+// Our own options: pictures after given frames, and an end after a number of frames.
+void CAppMarrowfin::AfterFrame() {
+    long frame = static_cast<long>(platform::GetBackend().FramesPresented());
+    // A tick may present several pictures (a fade), so a picture is taken at the first
+    // frame boundary at or after the one asked for.
+    for (auto& [at, file] : m_options.shots) {
+        if (at < 0 || at > frame || !m_pGlobalInfo->GetPrimary()) continue;
+        at = -1;
+        std::string error;
+        if (!WriteFrontBufferPng(file, *m_pGlobalInfo->GetPrimary(), error))
+            throw std::runtime_error("cannot write picture " + file + ": " + error);
+    }
+    if (m_options.frames >= 0 && frame >= m_options.frames) PostQuitMessage(0);
+}

@@ -1,0 +1,202 @@
+#include "app/MainFrame.h"
+
+#include "app/GameSection.h"
+#include "app/GameState.h"
+#include "app/GlobalInfo.h"
+#include "device/ActionTable.h"
+#include "device/GameMusic.h"
+#include "files/Profile.h"
+#include "scene/RenderEngine.h"
+
+CMainFrame* CMainFrame::s_pFrame = nullptr;
+
+namespace {
+CMainFrame::SectionFactory& factory() {
+    static CMainFrame::SectionFactory f;
+    return f;
+}
+
+CGlobalInfo* globalInfo() { return GlobalPtr<CGlobalInfo>::Get(); }
+CGameMusic* gameMusic() { return GlobalPtr<CGameMusic>::Get(); }
+void selectScene(int index) { GlobalPtr<CRenderEngine>::Get()->SelectScene(index); }
+} // namespace
+
+void CMainFrame::SetSectionFactory(SectionFactory f) { factory() = std::move(f); }
+
+CMainFrame::CMainFrame() {
+    s_pFrame = this;
+    // The control settings load and save this table per diver.
+    (void)g_actionTable;
+    (void)g_nActionCount;
+}
+
+CMainFrame::~CMainFrame() {
+    // The suspended dive may also be the current section.
+    if (m_pSection == m_pSuspendedDive) m_pSection = nullptr;
+    delete m_pSuspendedDive;
+    m_pSuspendedDive = nullptr;
+    delete m_pSection;
+    m_pSection = nullptr;
+    if (s_pFrame == this) s_pFrame = nullptr;
+}
+
+BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs) {
+    if (!CFrameWnd::PreCreateWindow(cs)) return FALSE;
+    cs.dwExStyle &= ~WS_EX_CLIENTEDGE;
+    cs.style = 0;
+    cs.lpszClass = AfxRegisterWndClass(0, nullptr, nullptr, nullptr);
+    return TRUE;
+}
+
+void CMainFrame::OnActivateApp(BOOL active, DWORD threadId) {
+    CFrameWnd::OnActivateApp(active, threadId);
+    m_bActive = active;
+}
+
+CGameSection* CMainFrame::Make(int kind) {
+    if (factory()) return factory()(kind, this);
+    switch (kind) {
+    case CGameSection::kDive: return new CSectionDiver();
+    case CGameSection::kPier: return new CSectionPier();
+    default: return new CSectionMenu(this);
+    }
+}
+
+// The current section goes (unless it is the suspended dive, which stays alive) and next
+// takes its place.
+void CMainFrame::ReplaceSection(CGameSection* next) {
+    CGameSection* old = m_pSection;
+    m_pSection = nullptr;
+    if (old && old != m_pSuspendedDive) delete old;
+    m_pSection = next;
+}
+
+void CMainFrame::DeleteSuspendedDive() {
+    if (!m_pSuspendedDive) return;
+    if (m_pSection == m_pSuspendedDive) m_pSection = nullptr;
+    delete m_pSuspendedDive;
+    m_pSuspendedDive = nullptr;
+}
+
+void CMainFrame::StartGame() {
+    globalInfo()->SetFrameFunction(&CMainFrame::OnFrame);
+    g_nSectionState = 3;
+    new CGameMusic();
+    gameMusic()->SetMode(1);
+    ReplaceSection(Make(CGameSection::kMenu));
+    LoadDiverProfiles();
+    selectScene(1);
+}
+
+void CMainFrame::OnFrame() {
+    if (s_pFrame) s_pFrame->DoFrame();
+}
+
+void CMainFrame::DarkenScreen() { globalInfo()->DrawOverlay(0.5f, 1, 0, 0, 640, 480); }
+
+void CMainFrame::NewMenu(int entry) {
+    g_nSectionState = 3;
+    g_nMenuEntry = entry;
+    ReplaceSection(Make(CGameSection::kMenu));
+}
+
+void CMainFrame::NewPier() {
+    globalInfo()->FadeToBlack();
+    g_nSectionState = 2;
+    ReplaceSection(Make(CGameSection::kPier));
+    gameMusic()->SetMode(0);
+}
+
+void CMainFrame::DoFrame() {
+    if (!m_bActive) return;
+    gameMusic()->Update();
+    if (m_pSection) m_pSection->RunFrame();
+    if (g_nSectionState != 0) return;
+
+    selectScene(0);
+    if (g_bDiscardDive) {
+        DeleteSuspendedDive();
+        g_bDiscardDive = 0;
+    }
+    int kind = m_pSection ? m_pSection->m_nKind : CGameSection::kNone;
+    switch (kind) {
+    case CGameSection::kDive:
+        m_pSuspendedDive = m_pSection;
+        selectScene(1);
+        switch (g_nRequest) {
+        case 6:
+            DarkenScreen();
+            NewMenu(3);
+            break;
+        case 4: OnCollectionRequest(); break;
+        case 7: EndDive(); break;
+        case 5: OnCatchLanded(); break;
+        default: break;
+        }
+        break;
+    case CGameSection::kPier:
+        selectScene(1);
+        globalInfo()->FadeToBlack();
+        ReplaceSection(nullptr);
+        gameMusic()->SetMode(1);
+        selectScene(1);
+        DarkenScreen();
+        NewMenu(2);
+        break;
+    case CGameSection::kMenu:
+        if (g_nRequest == 5) {
+            ReplaceSection(nullptr);
+            EndDive();
+        } else {
+            g_nSectionState = 1;
+            CGameSection* next = m_pSuspendedDive ? m_pSuspendedDive
+                                                  : Make(CGameSection::kDive);
+            ReplaceSection(nullptr);
+            m_pSection = next;
+            gameMusic()->SetMode(3);
+            m_pSuspendedDive = nullptr;
+        }
+        break;
+    default:
+        break;
+    }
+    g_nRequest = 0;
+}
+
+void CMainFrame::OnCollectionRequest() {
+    gameMusic()->SetMode(2);
+    if (g_nGameType != 0) {
+        m_pSuspendedDive = nullptr; // the dive stays current and simply goes on
+        g_nSectionState = 1;
+        selectScene(0);
+        return;
+    }
+    DarkenScreen();
+    NewMenu(6);
+}
+
+void CMainFrame::EndDive() {
+    g_bDiveInProgress = 0;
+    bool nothingToWeigh = g_nCatch[0] >= 0 && g_nCatch[1] >= 0 && g_nCatch[2] >= 0;
+    if (g_nSectionState != 0 || nothingToWeigh) {
+        gameMusic()->SetMode(1);
+        selectScene(1);
+        DarkenScreen();
+        NewMenu(2);
+        return;
+    }
+    for (int i = 0; i < 3; ++i)
+        if (g_nCatch[i] > g_nBest[g_nLocation][i]) g_nBest[g_nLocation][i] = g_nCatch[i];
+    DeleteSuspendedDive();
+    NewPier();
+}
+
+void CMainFrame::OnCatchLanded() {
+    if (g_nGameType == 0) {
+        OnCollectionRequest();
+        DeleteSuspendedDive();
+        return;
+    }
+    DeleteSuspendedDive();
+    NewPier();
+}
