@@ -27,6 +27,9 @@ struct LocationInfo {
     std::vector<const char*> reefFish;
     std::vector<const char*> predators;
     std::vector<FeaturePlacement> features;
+    // The preview picture's view: heading (degrees from +z toward +x) and how far down it looks
+    // (degrees).
+    float viewHeading = 0, viewDown = 15;
 };
 
 const std::vector<LocationInfo>& Locations();
