@@ -88,7 +88,6 @@ CFishAI::behaviourFile BuildBehaviour(const LocationInfo& loc, const Heightfield
             const FishSpecies& o = *fish[size_t(j)];
             bool otherShark = o.kind == FishKind::Predator;
             if (!shark && otherShark) set(me, firstFish + j, reef ? 0.8f * t.fleeShark : t.fleeShark, 0, reef ? 0.7f * t.fleeSharkRange : t.fleeSharkRange, 2);
-            if (shark && !otherShark) set(me, firstFish + j, -t.sharkInterest, 10, 60, 0);
         }
         // Lures: a liking above 0 pulls the fish in, below 0 pushes it off.
         const float likes[3] = {s.eco.flashing, s.eco.croaking, s.eco.strumming};

@@ -6,7 +6,8 @@
 //   than its roaming radius, so the fish stay where the dive is;
 // - its own kind: a loose pull between a few and some tens of units (schools), the fish's own
 //   separation keeping them apart;
-// - sharks: game and reef fish are pushed away, strongly when close; sharks drift toward fish;
+// - sharks: game and reef fish are pushed away, strongly when close (sharks have no pull toward
+//   live fish: many small pulls would add up to more than the pull of the speared fish);
 // - the lures "flashing", "croaking", "strumming": a strong pull toward the lure for the species
 //   that come to it (by the species' liking, 0 to 10), a push for the shy ones;
 // - "dead fish" (the fish on the diver's spear): sharks are pulled in from far away, other
@@ -33,13 +34,14 @@ struct BehaviourTuning {
     float schoolPull = 1.5f;  // toward the own kind
     float fleeShark = 10;     // game fish from sharks (falloff 2)
     float fleeSharkRange = 30;
-    float sharkInterest = 0.6f;
     float lureRange = 85;     // how far a lure reaches
     float lureScale = 1.0f;   // strength = liking x lureScale
-    float deadFishPull = 10;  // sharks toward the speared fish
+    float deadFishPull = 15;  // sharks toward the speared fish
     float deadFishRange = 150;
     float rockPush = 4, rockRange = 22;
-    float deepPull = 0.6f, deepRange = 70, shallowPush = 1.0f, shallowRange = 45;
+    // Per point; several points are in reach at once, and only the sign of the vertical pull
+    // matters to a fish's pitch.
+    float deepPull = 0.3f, deepRange = 70, shallowPush = 0.6f, shallowRange = 45;
 };
 
 // The fixed points of a location: "rock" where the ground rises above about depth 29 near the

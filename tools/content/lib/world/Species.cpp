@@ -125,7 +125,7 @@ std::vector<FishSpecies> Build() {
                       .fin = C(70, 90, 100), .tailColour = C(56, 80, 92), .finletColour = C(90, 110, 116),
                       .paint = [](FishPainter& p) { p.Bars(24, 0.2f, 0.82f, 0.0f, 0.36f, 0.3f, C(18, 38, 48), 0.85f, 0.6f); }},
                      {.school = 4, .minWeight = 10, .maxWeight = 60, .speed = 4.0f, .band = DepthBand::Middle,
-                      .flashing = 7, .period = 3}));
+                      .flashing = 7, .croaking = 4, .period = 3}));
     v.push_back(Game({.type = "sailfish", .display = "Sailfish", .length = 8.5f, .depth = 0.17f, .width = 0.5f,
                       .peak = 0.32f, .nose = 0.8f, .peduncle = 0.06f, .bodyEnd = 0.85f, .bill = 0.17f,
                       .tail = TailShape::Lunate, .tailSpan = 0.33f, .fork = 0.35f,
@@ -150,7 +150,7 @@ std::vector<FishSpecies> Build() {
                       .fin = C(30, 50, 92), .tailColour = C(28, 48, 86), .finletColour = C(50, 70, 110),
                       .paint = [](FishPainter& p) { p.Bars(26, 0.15f, 0.84f, 0.08f, 0.75f, 0.3f, C(34, 74, 140), 0.75f, 0.25f); }},
                      {.school = 2, .minWeight = 15, .maxWeight = 100, .speed = 5.5f, .band = DepthBand::Shallow,
-                      .flashing = 7, .strumming = 3, .period = 3}));
+                      .flashing = 7, .croaking = 3, .strumming = 3, .period = 3}));
     v.push_back(Game({.type = "whiteseabass", .display = "White Sea Bass", .length = 3.8f, .depth = 0.24f, .width = 0.55f,
                       .peak = 0.36f, .nose = 0.7f, .peduncle = 0.14f, .bodyEnd = 0.82f, .tail = TailShape::Emarginate,
                       .tailSpan = 0.22f, .fork = 0.12f,

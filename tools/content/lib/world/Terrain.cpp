@@ -233,9 +233,11 @@ void ShapeAus(Heightfield& f, uint32_t seed) {
             Cover& c = f.CoverAt(i, j);
             c.rock = flat;
             c.coral = std::max(coral, flat * 0.6f);
-            c.a = coral * Smooth(0.55f, 0.8f, upper) * Smooth(-0.1f, 0.2f, s.n4.Fbm(x / 25, z / 25, 2));
-            c.b = coral * Smooth(0.3f, 0.5f, upper) * (1 - Smooth(0.6f, 0.8f, upper));
-            c.c = side;
+            // On the bommies' tops patches of staghorn and of table coral, sea fans round their rims.
+            float patch = s.n4.Fbm(x / 25, z / 25, 2);
+            c.a = coral * Smooth(0.7f, 0.88f, upper) * Smooth(-0.1f, 0.15f, patch);
+            c.b = coral * Smooth(0.7f, 0.88f, upper) * (1 - Smooth(-0.15f, 0.1f, patch));
+            c.c = std::max(side, coral * Smooth(0.35f, 0.55f, upper) * (1 - Smooth(0.8f, 0.92f, upper)));
         }
 }
 
@@ -343,7 +345,7 @@ Rules RulesFor(const LocationInfo& l) {
         r.classify = [](const FaceInfo& f) {
             if (f.cover.a > 0.45f && f.slope < 0.4f) return 3;
             if (f.cover.b > 0.45f && f.slope < 0.5f) return 4;
-            if (f.cover.c > 0.45f && f.slope > 0.15f && f.slope < 0.7f) return 5;
+            if (f.cover.c > 0.45f && f.slope < 0.75f) return 5;
             if (f.cover.coral > 0.5f) return 1;
             if (f.cover.coral > 0.2f || f.cover.rock > 0.4f) return 2;
             return 0;
@@ -438,7 +440,8 @@ TerrainBuild BuildTerrain(const LocationInfo& loc, uint32_t seed) {
         const D3DVECTOR &pa = m.vertices[size_t(a)], &pb = m.vertices[size_t(b)], &pc = m.vertices[size_t(c)];
         D3DVECTOR n = Normalized(Cross(Sub(pb, pa), Sub(pc, pa)));
         Pending p{a, b, c, -1, 0, std::fabs(n.y) >= 0.6f ? 0 : (std::fabs(n.x) > std::fabs(n.z) ? 1 : 2)};
-        if (!(pa.y >= -0.01f && pb.y >= -0.01f && pc.y >= -0.01f)) {
+        // Ice water only where all three corners lie at the surface (the land is cut off at 0).
+        if (!(pa.y >= 0 && pb.y >= 0 && pc.y >= 0)) {
             FaceInfo fi;
             fi.x = (pa.x + pb.x + pc.x) / 3;
             fi.z = (pa.z + pb.z + pc.z) / 3;
