@@ -238,11 +238,10 @@ FeatureModel Weed(const char* name, uint32_t seed, float height, int straps, Rgb
     return f;
 }
 
-FeatureModel SeaFan(uint32_t seed) {
-    FeatureModel f{"seafan", {}, "seafan.bmp", Transparent(128, 128)};
+FeatureModel SeaFan(const char* name, uint32_t seed, Rgb col, Rgb dark) {
+    FeatureModel f{name, {}, std::string(name) + ".bmp", Transparent(128, 128)};
     Lcg rng(seed);
     Canvas& c = f.texture;
-    Rgb col = MakeRgb(150, 54, 110), dark = MakeRgb(110, 36, 80);
     // Branching lattice from the stalk at the bottom middle.
     struct Br {
         float x, y, a, w;
@@ -435,7 +434,7 @@ FeatureModel TableCoral(uint32_t seed) {
 } // namespace
 
 const std::vector<const char*>& FeatureNames() {
-    static const std::vector<const char*> names = {"giantkelp", "boaweed", "limu", "seafan", "seawhip",
+    static const std::vector<const char*> names = {"giantkelp", "boaweed", "limu", "seafan", "goldfan", "seawhip",
                                                    "softcoral", "cauliflower", "staghorn", "tablecoral"};
     return names;
 }
@@ -444,7 +443,8 @@ FeatureModel BuildFeature(const std::string& name, uint32_t seed) {
     if (name == "giantkelp") return Kelp(seed);
     if (name == "boaweed") return Weed("boaweed", seed, 4.0f, 6, MakeRgb(90, 76, 30), MakeRgb(130, 112, 46));
     if (name == "limu") return Weed("limu", seed, 1.6f, 8, MakeRgb(70, 100, 40), MakeRgb(150, 70, 60));
-    if (name == "seafan") return SeaFan(seed);
+    if (name == "seafan") return SeaFan("seafan", seed, MakeRgb(150, 54, 110), MakeRgb(110, 36, 80));
+    if (name == "goldfan") return SeaFan("goldfan", seed, MakeRgb(226, 150, 40), MakeRgb(170, 96, 30));
     if (name == "seawhip") return SeaWhip(seed);
     if (name == "softcoral") return SoftCoral(seed);
     if (name == "cauliflower") return Cauliflower(seed);

@@ -144,6 +144,12 @@ void ScatterFeature(const std::string& line, CModel* terrain, const D3DVECTOR& e
     for (CModel* m : copies) m->Release();
 }
 
+float BoundingLength(CFrame* f) {
+    D3DVECTOR mn, mx;
+    f->GetModel()->GetBoundingBox(mn, mx);
+    return mx.z - mn.z;
+}
+
 struct Engine {
     std::string configDir;
     std::unique_ptr<CMgrFile> files;
@@ -179,7 +185,7 @@ struct Engine {
     }
 };
 
-void RenderLocation(Engine& e, const LocationInfo& loc, const std::string& pngPath) {
+void RenderLocation(Engine& e, const LocationInfo& loc, float heading, float downDeg, const std::string& pngPath) {
     Script script = ReadScript(LevelScriptName(loc));
     crt::srand(uint32_t(loc.index) + 1);
     CCamera* cam = GlobalPtr<CCamera>::Get();
@@ -190,7 +196,7 @@ void RenderLocation(Engine& e, const LocationInfo& loc, const std::string& pngPa
     } catch (const std::exception& ex) {
         throw std::runtime_error(std::string(loc.name) + ": the terrain cannot be built: " + ex.what());
     }
-    const float h = loc.viewHeading * 3.14159265f / 180, down = loc.viewDown * 3.14159265f / 180;
+    const float h = heading * 3.14159265f / 180, down = downDeg * 3.14159265f / 180;
     const D3DVECTOR eye{0, kEyeDepth, 0};
     const D3DVECTOR ahead{std::sin(h), 0, std::cos(h)}, right{std::cos(h), 0, -std::sin(h)};
     cam->SetPosition(eye.x, eye.y, eye.z);
@@ -207,7 +213,8 @@ void RenderLocation(Engine& e, const LocationInfo& loc, const std::string& pngPa
             for (int c = 0; c < count; ++c, ++slot) {
                 auto fr = std::unique_ptr<CFrame>(e.engine->CreateModelFrame(model));
                 if (!fr) throw std::runtime_error(std::string(loc.name) + ": cannot load " + model);
-                float dist = 12 + 3.2f * float(slot) + (kind == 2 ? 12 : 0);
+                // Big fish farther off, so the whole of them is in the picture.
+                float dist = 12 + 3.2f * float(slot) + (kind == 2 ? 12 : 0) + 1.5f * std::max(0.0f, BoundingLength(fr.get()) - 4);
                 float across = float((slot * 7) % 9 - 4) * 2.2f * (0.6f + dist / 40);
                 float y = kEyeDepth - 1.5f - float((slot * 5) % 6) * 1.1f - (kind == 2 ? 4 : 0);
                 fr->SetPosition(eye.x + ahead.x * dist + right.x * across, y, eye.z + ahead.z * dist + right.z * across);
@@ -237,21 +244,34 @@ void RenderLocation(Engine& e, const LocationInfo& loc, const std::string& pngPa
     terrain.reset();
 }
 
-} // namespace
-
-void WritePreviews(const std::string& root, const std::string& dir) {
-    fs::path out = fs::absolute(dir);
-    fs::create_directories(out);
+// Runs f(engine) with the working folder at the game root, restoring it afterwards.
+template <class F> void InRoot(const std::string& root, F f) {
     fs::path old = fs::current_path();
     fs::current_path(root);
     try {
         Engine e(fs::current_path().string());
-        for (const LocationInfo& loc : Locations()) RenderLocation(e, loc, (out / (std::string(loc.code) + ".png")).string());
+        f(e);
     } catch (...) {
         fs::current_path(old);
         throw;
     }
     fs::current_path(old);
+}
+
+} // namespace
+
+void WritePreviews(const std::string& root, const std::string& dir) {
+    fs::path out = fs::absolute(dir);
+    fs::create_directories(out);
+    InRoot(root, [&](Engine& e) {
+        for (const LocationInfo& loc : Locations())
+            RenderLocation(e, loc, loc.viewHeading, loc.viewDown, (out / (std::string(loc.code) + ".png")).string());
+    });
+}
+
+void WriteLocationPicture(const std::string& root, const LocationInfo& loc, float heading, float down, const std::string& pngPath) {
+    std::string path = fs::absolute(pngPath).string();
+    InRoot(root, [&](Engine& e) { RenderLocation(e, loc, heading, down, path); });
 }
 
 } // namespace content::world

@@ -69,7 +69,12 @@ void ShapePan(Heightfield& f, uint32_t seed) {
         float x, z, r, h;
     };
     std::vector<Head> heads;
-    for (int k = 0; k < 70; ++k) heads.push_back({s.rng.Range(-280, 280), s.rng.Range(-280, 280), s.rng.Range(5, 11), s.rng.Range(3, 8)});
+    // Coral heads: scattered everywhere, thickest round the dive start.
+    for (int k = 0; k < 50; ++k) heads.push_back({s.rng.Range(-280, 280), s.rng.Range(-280, 280), s.rng.Range(5, 11), s.rng.Range(3, 8)});
+    for (int k = 0; k < 60; ++k) {
+        float a = s.rng.Range(0, 6.2831853f), r = 25 + 130 * s.rng.Next();
+        heads.push_back({r * std::cos(a), r * std::sin(a), s.rng.Range(6, 14), s.rng.Range(4, 10)});
+    }
     for (int j = 0; j <= Heightfield::kCells; ++j)
         for (int i = 0; i <= Heightfield::kCells; ++i) {
             float x = Heightfield::X(i), z = Heightfield::Z(j);
@@ -108,7 +113,7 @@ void ShapeSaf(Heightfield& f, uint32_t seed) {
             float d = std::fabs(v - centre(u));
             float reef = Smooth(72, 38, d);
             float base = -37 - 19 * Smooth(-40, -300, v) + 2 * s.n2.Fbm(x / 90, z / 90, 2);
-            float top = -17 + 4 * s.n2.Fbm(u / 50, v / 50, 3);
+            float top = -17 + 4 * s.n2.Fbm(u / 50, v / 50, 3) + 3 * s.n3.Ridged(x / 18, z / 18, 2);
             float h0 = Lerp(base, top, reef) + 1.6f * s.n3.Fbm(u / 30, v / 30, 2);
             // Ledges: flat steps with steep risers.
             const float step = 3.5f;
@@ -191,14 +196,23 @@ void ShapeAus(Heightfield& f, uint32_t seed) {
         std::vector<Lobe> lobes;
     };
     std::vector<Bommie> bs;
-    while (bs.size() < 34) {
+    // A big one close to the dive start, then the others anywhere on the sand.
+    bool first = true;
+    while (bs.size() < 36) {
         float x = s.rng.Range(-280, 230), z = s.rng.Range(-270, 270), r = s.rng.Range(9, 24);
-        if (Dist(x, z, 0, 0) < 22 + r) continue;
+        if (first) {
+            float a = s.rng.Range(0, 6.2831853f);
+            x = 38 * std::cos(a);
+            z = 38 * std::sin(a);
+            r = 20;
+        }
+        if (Dist(x, z, 0, 0) < 14 + r) continue;
         bool clash = false;
         for (const Bommie& b : bs) clash = clash || Dist(x, z, b.x, b.z) < (r + b.r) * 0.9f;
         if (clash) continue;
         Bommie b{x, z, r, {}};
-        float top = s.rng.Range(-18, -6);
+        float top = first ? -7 : s.rng.Range(-18, -6);
+        first = false;
         b.lobes.push_back({x, z, r * 0.75f, top});
         int more = 1 + int(s.rng.Next() * 3);
         for (int k = 0; k < more; ++k) {
@@ -282,10 +296,10 @@ Rules RulesFor(const LocationInfo& l) {
         break;
     case 1: // Coiba: volcanic rock and coral heads
         r.materials = {M(k, "sand", Ground::Sand, MakeRgb(96, 92, 84), MakeRgb(76, 74, 70), MakeRgb(130, 124, 110)),
-                       M(k, "basalt", Ground::Rock, MakeRgb(60, 60, 62), MakeRgb(44, 44, 48), MakeRgb(74, 94, 62)),
+                       M(k, "basalt", Ground::Rock, MakeRgb(76, 74, 74), MakeRgb(56, 56, 60), MakeRgb(84, 108, 66)),
                        M(k, "coralhead", Ground::Coral, MakeRgb(160, 128, 84), MakeRgb(120, 140, 92), MakeRgb(196, 150, 110)),
-                       Bed(k, "fans", Ground::Fans, MakeRgb(60, 60, 62), MakeRgb(44, 44, 48), MakeRgb(122, 66, 100), 480, 1),
-                       Bed(k, "coral", Ground::Coral, MakeRgb(170, 136, 90), MakeRgb(130, 146, 96), MakeRgb(206, 160, 116), 320, 2)};
+                       Bed(k, "fans", Ground::Fans, MakeRgb(76, 74, 74), MakeRgb(56, 56, 60), MakeRgb(200, 130, 50), 480, 1),
+                       Bed(k, "coral", Ground::Coral, MakeRgb(170, 136, 90), MakeRgb(130, 146, 96), MakeRgb(206, 160, 116), 420, 2)};
         r.classify = [](const FaceInfo& f) {
             if (f.cover.a > 0.5f && f.slope < 0.45f) return 3;
             if (f.cover.b > 0.45f && f.slope < 0.45f) return 4;
@@ -324,8 +338,8 @@ Rules RulesFor(const LocationInfo& l) {
         break;
     case 4: // Guadalupe: a steep island wall into deep blue water
         r.materials = {M(k, "sand", Ground::Sand, MakeRgb(112, 112, 110), MakeRgb(92, 92, 92), MakeRgb(140, 138, 130)),
-                       M(k, "rock", Ground::Rock, MakeRgb(90, 88, 86), MakeRgb(66, 64, 64), MakeRgb(128, 92, 86)),
-                       M(k, "boulder", Ground::Cobble, MakeRgb(100, 98, 94), MakeRgb(76, 74, 72), MakeRgb(120, 100, 90)),
+                       M(k, "rock", Ground::Rock, MakeRgb(112, 108, 104), MakeRgb(86, 84, 82), MakeRgb(150, 104, 96)),
+                       M(k, "boulder", Ground::Cobble, MakeRgb(118, 114, 108), MakeRgb(92, 90, 86), MakeRgb(140, 116, 102)),
                        Bed(k, "kelpbed", Ground::KelpBed, MakeRgb(90, 88, 86), MakeRgb(66, 64, 64), MakeRgb(96, 76, 34), 460, 2),
                        Bed(k, "weedbed", Ground::WeedBed, MakeRgb(96, 94, 90), MakeRgb(72, 70, 68), MakeRgb(118, 100, 50), 400, 2)};
         r.classify = [](const FaceInfo& f) {
@@ -337,7 +351,7 @@ Rules RulesFor(const LocationInfo& l) {
         break;
     default: // Great Barrier Reef: coral bommies over white sand
         r.materials = {M(k, "sand", Ground::Sand, MakeRgb(236, 230, 212), MakeRgb(214, 208, 190), MakeRgb(246, 244, 232)),
-                       M(k, "coral", Ground::Coral, MakeRgb(150, 110, 126), MakeRgb(120, 150, 110), MakeRgb(210, 150, 90)),
+                       M(k, "coral", Ground::Coral, MakeRgb(178, 104, 140), MakeRgb(108, 166, 110), MakeRgb(228, 150, 76)),
                        M(k, "rubble", Ground::Rubble, MakeRgb(206, 196, 170), MakeRgb(180, 170, 146), MakeRgb(226, 220, 200)),
                        Bed(k, "staghorn", Ground::Coral, MakeRgb(170, 130, 150), MakeRgb(140, 170, 130), MakeRgb(220, 170, 110), 420, 1),
                        Bed(k, "tables", Ground::Coral, MakeRgb(130, 150, 130), MakeRgb(150, 120, 130), MakeRgb(190, 200, 140), 200, 1),
@@ -596,10 +610,17 @@ Canvas GroundTexture(const Material& m, float light, uint32_t seed, int size) {
                 col = Mix(m.a, m.b, 0.5f + 0.5f * band);
                 float f1, f2;
                 Noise2 pits(seed + 13, 12);
-                pits.Cells(u * 12, v * 12, f1, f2);
+                uint32_t id;
+                pits.Cells(u * 12, v * 12, f1, f2, &id);
                 if (f1 < 0.1f) col = Scale(col, 0.82f);
                 col = Mix(col, m.c, Smooth(0.3f, 0.6f, tone.Fbm(u * 4, v * 4, 3)) * 0.4f);
-                col = Scale(col, 0.9f + 0.2f * fine.Fbm(u * 8, v * 8, 2));
+                col = Scale(col, 0.88f + 0.25f * fine.Fbm(u * 8, v * 8, 2));
+                // Sponges and encrusting growth in patches.
+                float hu = HashUnit(id);
+                if (hu < 0.16f && f1 < 0.35f) {
+                    const Rgb growth[3] = {MakeRgb(210, 120, 70), MakeRgb(150, 96, 150), MakeRgb(206, 186, 86)};
+                    col = Mix(col, growth[int(hu * 18.75f) % 3], 0.55f * (1 - f1 / 0.35f) + 0.2f);
+                }
                 break;
             }
             }

@@ -55,5 +55,9 @@ constexpr const char* kSpearModel = "spear";
 // the game's own model, terrain and texture code, seen from 10 units down, into
 // dir/<loc>.png. Raises std::runtime_error when something cannot be loaded or written.
 void WritePreviews(const std::string& root, const std::string& dir);
+// One location seen from 10 units down along a heading (degrees from +z toward +x), looking
+// down by `down` degrees, into a PNG file.
+void WriteLocationPicture(const std::string& root, const LocationInfo& loc, float heading, float down,
+                          const std::string& pngPath);
 
 } // namespace content::world
