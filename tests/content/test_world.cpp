@@ -213,8 +213,10 @@ TEST(WorldContent, DiverScriptsNameEveryStateAndTheSpear) {
         EXPECT_EQ(keys, (std::set<std::string>{"MAPPING", "SWIMMING", "SWIMMING_TO_IDLE", "IDLE", "LOAD", "SWBLACKOUT", "WEAPON"}));
         // A frame name holds one prefix only: no prefix may contain another.
         for (const std::string& p1 : prefixes)
-            for (const std::string& p2 : prefixes)
-                if (p1 != p2) EXPECT_EQ(p1.find(p2), std::string::npos) << p1 << " contains " << p2;
+            for (const std::string& p2 : prefixes) {
+                if (p1 == p2) continue;
+                EXPECT_EQ(p1.find(p2), std::string::npos) << p1 << " contains " << p2;
+            }
     }
 }
 

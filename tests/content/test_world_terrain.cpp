@@ -135,8 +135,9 @@ TEST(WorldTerrain, SixDifferentPlaces) {
             for (size_t i = 0; i < all[a].vertices.size(); ++i) diff += std::fabs(all[a].vertices[i].y - all[b].vertices[i].y);
             EXPECT_GT(diff / double(all[a].vertices.size()), 3.0);
             // Each place has textures of its own (only the hidden ice water is shared).
-            for (const std::string& n : all[a].textureNames)
-                if (n != "icewater.bmp")
-                    EXPECT_EQ(std::count(all[b].textureNames.begin(), all[b].textureNames.end(), n), 0) << n;
+            for (const std::string& n : all[a].textureNames) {
+                if (n == "icewater.bmp") continue;
+                EXPECT_EQ(std::count(all[b].textureNames.begin(), all[b].textureNames.end(), n), 0) << n;
+            }
         }
 }
