@@ -141,3 +141,15 @@ TEST(WorldTerrain, SixDifferentPlaces) {
             }
         }
 }
+
+TEST(WorldTerrain, FogColourBitmapHoldsEachLocationsWater) {
+    platform::RgbImage img = content::world::FogColourBitmap().ToImage();
+    ASSERT_EQ(img.width, 96);
+    ASSERT_EQ(img.height, 16);
+    for (const LocationInfo& loc : Locations()) {
+        const uint8_t* p = &img.rgb[(size_t(8) * 96 + size_t(16 * loc.index + 8)) * 3];
+        EXPECT_EQ(p[0], uint8_t(std::lround(loc.fog.r * 255))) << loc.name;
+        EXPECT_EQ(p[1], uint8_t(std::lround(loc.fog.g * 255))) << loc.name;
+        EXPECT_EQ(p[2], uint8_t(std::lround(loc.fog.b * 255))) << loc.name;
+    }
+}

@@ -50,6 +50,14 @@ const std::vector<LocationInfo>& Locations() {
     return all;
 }
 
+Canvas FogColourBitmap() {
+    Canvas c(96, 16);
+    for (const LocationInfo& l : Locations())
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) c.Set(16 * l.index + x, y, l.fog);
+    return c;
+}
+
 std::string LevelScriptName(const LocationInfo& l) {
     std::string s = l.level;
     // The game opens the script relative to the game root; write it into the same "Terrain"

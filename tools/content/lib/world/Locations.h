@@ -47,4 +47,9 @@ std::string FeatureModelName(const char* model);
 
 constexpr const char* kIceWater = "icewater.bmp";
 
+// The level takes a location's fog colour from bitmap 133 ("data\bitmaps\FogColours.bmp",
+// 96 x 16): the pixel at (16 n + 8, 8) for location n. This is that picture with each
+// location's water colour in its 16-pixel column, for the generator that writes the bitmap.
+Canvas FogColourBitmap();
+
 } // namespace content::world
