@@ -107,6 +107,15 @@ void putVlq(std::vector<uint8_t>& out, uint32_t v) {
     while (v >>= 7) buf[n++] = static_cast<uint8_t>(0x80 | (v & 0x7F));
     while (n--) out.push_back(buf[n]);
 }
+// A delta time is at most four bytes (28 bits); a longer gap is bridged by empty text events.
+constexpr uint32_t kMaxDelta = 0x0FFFFFFF;
+void putDelta(std::vector<uint8_t>& out, uint32_t delta) {
+    for (; delta > kMaxDelta; delta -= kMaxDelta) {
+        putVlq(out, kMaxDelta);
+        out.insert(out.end(), {0xFF, kMetaText, 0x00});
+    }
+    putVlq(out, delta);
+}
 void put32(std::vector<uint8_t>& out, uint32_t v) {
     for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<uint8_t>(v >> s));
 }
@@ -264,7 +273,7 @@ std::vector<uint8_t> Writer::Bytes() const {
         uint32_t last = 0;
         for (const auto& pe : events) {
             const Event& e = pe.e;
-            putVlq(body, e.tick - last);
+            putDelta(body, e.tick - last);
             last = e.tick;
             if (e.status == 0xFF) {
                 body.push_back(0xFF);
@@ -282,7 +291,7 @@ std::vector<uint8_t> Writer::Bytes() const {
             }
         }
         uint32_t end = t < m_end.size() ? std::max(m_end[t], last) : last;
-        putVlq(body, end - last);
+        putDelta(body, end - last);
         body.insert(body.end(), {0xFF, kMetaEndOfTrack, 0x00});
         out.insert(out.end(), {'M', 'T', 'r', 'k'});
         put32(out, static_cast<uint32_t>(body.size()));

@@ -215,7 +215,13 @@ int MusicPlayer::LoadMidi(const midi::File& f, std::string* error) {
     seg->events.reserve(all.size());
     for (const auto& o : all) seg->events.push_back({tempo.Frame(o.tick), o.e->status, o.e->data1, o.e->data2});
     seg->end = tempo.Frame(endTick);
-    const uint32_t beat = tempo.BeatTicks();
+    // A segment of absurd length (a damaged file: one tick a beat, ticks in the billions) gets a
+    // coarser grid of whole beats, so the list stays small.
+    constexpr uint64_t kMaxBeats = 1u << 16;
+    uint64_t beat = tempo.BeatTicks();
+    const uint64_t beatCount = endTick / beat + 1;
+    if (beatCount > kMaxBeats) beat *= (beatCount + kMaxBeats - 1) / kMaxBeats;
+    seg->beats.reserve(static_cast<size_t>(endTick / beat + 1));
     for (uint64_t t = 0; t <= endTick; t += beat) seg->beats.push_back(tempo.Frame(static_cast<uint32_t>(t)));
     if (haveLoop) {
         uint64_t start = tempo.Frame(loopTick);

@@ -57,6 +57,20 @@ TEST(Midi, WriterOutputReadsBack) {
     EXPECT_EQ(b[6].tick, 192u);
     EXPECT_EQ(b[7].tick, 1000u);
 
+    // Gaps longer than a four-byte delta time still read back at their ticks.
+    midi::Writer far(1);
+    far.Note(0, 0x10000005, 1, 0, 60, 1);
+    far.EndAt(0, 0x7FFFFFF0);
+    auto fb = far.Bytes();
+    ASSERT_TRUE(midi::Read(fb.data(), fb.size(), f, &err)) << err;
+    ASSERT_FALSE(f.tracks[0].events.empty());
+    EXPECT_EQ(f.tracks[0].events.back().metaType, midi::kMetaEndOfTrack);
+    EXPECT_EQ(f.tracks[0].events.back().tick, 0x7FFFFFF0u);
+    uint32_t noteOn = 0;
+    for (const auto& e : f.tracks[0].events)
+        if (e.status == 0x90) noteOn = e.tick;
+    EXPECT_EQ(noteOn, 0x10000005u);
+
     // One track makes a format-0 file.
     midi::Writer one;
     one.Note(0, 0, 10, 0, 60, 1);
@@ -244,6 +258,26 @@ TEST_F(MusicPlayerTest, TempoChangesAndBadFiles) {
     int count = player.SegmentCount();
     ASSERT_TRUE(w.WriteFile(dir.file("good.sgt")));
     EXPECT_EQ(player.Load(dir.file("good.sgt")), count);
+}
+
+TEST_F(MusicPlayerTest, AnAbsurdlyLongSegmentLoadsAndPlays) {
+    // One tick a beat and an end two billion ticks on: the beat grid must not take all memory.
+    midi::Writer w(1);
+    w.Note(0, 0, 1, 0, 60, 100);
+    w.EndAt(0, 0x7FFFFFF0);
+    auto bytes = w.Bytes();
+    int s = player.LoadBytes(bytes.data(), bytes.size());
+    ASSERT_GE(s, 0);
+    EXPECT_EQ(player.SegmentFrames(s), static_cast<uint64_t>(0x7FFFFFF0 * 0.5 * kMixerRate));
+    auto m = melody(1);
+    int next = player.LoadBytes(m.data(), m.size());
+    ASSERT_TRUE(player.Play(s));
+    render(4410);
+    EXPECT_EQ(player.Current(), s);
+    ASSERT_TRUE(player.Play(next)); // waits for the coarser grid
+    render(4410);
+    EXPECT_EQ(player.Current(), s);
+    EXPECT_TRUE(player.IsPlaying(next));
 }
 
 } // namespace
