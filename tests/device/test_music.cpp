@@ -266,6 +266,42 @@ TEST_F(MusicTest, AtTheSurfaceWithoutAFishNothingStarts) {
     EXPECT_EQ(heard, (std::vector<int>{2}));
 }
 
+// Leaving a mode while its music plays: what is started at once and what is queued.
+TEST_F(MusicTest, SetModeByTheModeLeftAndEntered) {
+    using G = CGameMusic;
+    struct {
+        int from, to;
+        int playing; // the cue that plays in the mode left
+        int cue;     // the cue after the change
+        bool stops;
+        int next;
+    } cases[] = {
+        {G::MODE_PIER, G::MODE_DIVE, 6, 5, false, G::CUE_NONE},
+        {G::MODE_MENU, G::MODE_PIER, 8, 7, false, 6},
+        {G::MODE_COLLECTION, G::MODE_MENU, 13, G::CUE_STOP, true, 8},
+        {G::MODE_DIVE, G::MODE_COLLECTION, 2, G::CUE_STOP, true, 13},
+        {G::MODE_DIVE, G::MODE_PIER, 2, 2, false, 6},
+        {G::MODE_DIVE, G::MODE_MENU, 2, 2, false, 8},
+    };
+    for (auto c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << " -> " << c.to);
+        StartGameMusic();
+        game->SetMode(c.from);
+        Frames(3);
+        ASSERT_EQ(music->GetCurrent(), c.playing);
+        ASSERT_EQ(music->IsPlaying(), 1);
+        game->SetMode(c.to);
+        EXPECT_EQ(game->GetMode(), c.to);
+        EXPECT_EQ(game->GetCue(), c.cue);
+        EXPECT_EQ(game->GetNextCue(), c.next);
+        EXPECT_EQ(music->IsPlaying(), c.stops ? 0 : 1);
+        if (!c.stops) EXPECT_EQ(music->GetCurrent(), c.cue);
+        game.reset();
+        music.reset();
+        heard.clear();
+    }
+}
+
 TEST_F(MusicTest, DiveWithoutADiverRaises) {
     StartGameMusic();
     CGameMusic::SetDiverLookup(nullptr);
