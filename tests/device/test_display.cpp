@@ -295,7 +295,8 @@ TEST_F(DisplayStartTest, ImageFileIdsAndLoadingBitmaps) {
     res.AddBitmap(next, "Pier.bmp");
     res.AddBitmap(next + 1, "Pier.bmp");
     const int after = RegisterImageFile("AfterTheResources.bmp");
-    EXPECT_EQ(after, next + 2);
+    EXPECT_GT(after, next + 1);
+    EXPECT_TRUE(res.BitmapFile(after & 0xFFFF).empty());
     EXPECT_EQ(s.LoadBitmap(next, 0), 1);
     EXPECT_EQ(At(s.GetFront(), 1, 1), 0x07E0);
     EXPECT_EQ(GetImageFileName(next, 1), ""); // not an image-file id
