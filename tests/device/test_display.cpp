@@ -330,6 +330,23 @@ TEST_F(DisplayStartTest, BitmapIntoASurfaceWithoutContextGoesThroughStaging) {
     // at (0, 0) as it is.
     tex.SetColorKey(RGB(255, 0, 255));
     EXPECT_EQ(tex.GetFront()->ColorKeyValue(), At(tex.GetFront(), 0, 0));
+
+    // The file goes away between the first read and the staging one: the error comes out,
+    // and later loads still go through staging.
+    class CFileGoneSurface : public CNoContextSurface {
+    public:
+        std::string m_path;
+        HRESULT CreateFromDesc(platform::gfx::SurfaceDesc& desc) override {
+            std::filesystem::remove(m_path);
+            return CNoContextSurface::CreateFromDesc(desc);
+        }
+    } gone;
+    gone.m_path = dir.file("fin.bmp");
+    EXPECT_THROW(gone.LoadBitmap(id, 0), int);
+    WriteBitmap(dir.file("fin.bmp"), 4, 4, [](int, int) { return RGB(0, 255, 0); });
+    CNoContextSurface again;
+    EXPECT_EQ(again.LoadBitmap(id, 0), 0);
+    EXPECT_EQ(At(again.GetFront(), 1, 1), 0x07E0);
 }
 
 TEST_F(DisplayStartTest, ScreenShotIsA24BitBottomUpFile) {
