@@ -130,6 +130,10 @@ TEST_F(AppTest, StartsInTheMenuWithTheDataFoldersOfTheWorkingFolder) {
 
 TEST_F(AppTest, MenuToDiveToHandbookAndBackResumesTheSameDive) {
     endWith(CGameSection::kMenu, 0);
+    // The menu is deleted before the dive is made.
+    ASSERT_EQ(g_log.size(), 3u);
+    EXPECT_EQ(g_log[1].substr(0, 11), "delete menu");
+    EXPECT_EQ(g_log[2].substr(0, 8), "new dive");
     EXPECT_EQ(current(), "dive" + std::to_string(std::stoi(current().substr(4))));
     std::string dive = current();
     EXPECT_EQ(musicMode(), CGameMusic::MODE_DIVE);
