@@ -295,7 +295,9 @@ TEST_F(MusicTest, SetModeByTheModeLeftAndEntered) {
         EXPECT_EQ(game->GetCue(), c.cue);
         EXPECT_EQ(game->GetNextCue(), c.next);
         EXPECT_EQ(music->IsPlaying(), c.stops ? 0 : 1);
-        if (!c.stops) EXPECT_EQ(music->GetCurrent(), c.cue);
+        if (!c.stops) {
+            EXPECT_EQ(music->GetCurrent(), c.cue);
+        }
         game.reset();
         music.reset();
         heard.clear();
