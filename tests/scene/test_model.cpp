@@ -107,6 +107,12 @@ TEST(ModelFile, DamagedFilesAreRefused) {
     huge[16] = 0xFF, huge[17] = 0xFF, huge[18] = 0xFF, huge[19] = 0x7F;
     ModelData d;
     EXPECT_EQ(ReadModelFile(huge.data(), huge.size(), d), ModelReadResult::Damaged);
+    // Frame counts whose byte total wraps past 64 bits: 2^30 frames of 1431655765 vertices are
+    // exactly 2^64 bytes.
+    std::vector<uint8_t> wraps(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(meshEnd) + 16);
+    for (uint32_t v : {0x40000000u, 1431655765u})
+        for (int i = 0; i < 4; ++i) wraps.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    EXPECT_EQ(ReadModelFile(wraps.data(), wraps.size(), d), ModelReadResult::Damaged);
 
     // A wrong mesh tag is not damage but an empty model; a wrong animation tag a static one.
     std::vector<uint8_t> noMesh = good;
