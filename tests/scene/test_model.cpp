@@ -294,8 +294,16 @@ TEST(Model, HideTextureAndSubstitution) {
     m->HideTexture("nothing.bmp");
     EXPECT_EQ(m->GetFaceCount(), 8);
     m->Prepare();
-    // The buffer follows the faces that are left.
-    EXPECT_EQ(m->GetVertexBuffer().size() >= 24u, true);
+    // The buffer follows the faces that are left, corner by corner.
+    m->GetModelFaces(0, m->GetFaceCount(), faces);
+    std::vector<D3DVECTOR> drawn;
+    m->GetDrawnVertices(drawn);
+    ASSERT_GE(m->GetVertexBuffer().size(), 24u);
+    for (size_t f = 0; f < faces.size(); ++f)
+        for (int k = 0; k < 3; ++k) {
+            const D3DLVERTEX& v = m->GetVertexBuffer()[3 * f + static_cast<size_t>(k)];
+            EXPECT_EQ((D3DVECTOR{v.x, v.y, v.z}), drawn.at(static_cast<size_t>(faces[f].vertex[k]))) << f;
+        }
     m->Release();
 }
 
