@@ -149,10 +149,8 @@ void CMainFrame::DoFrame() {
             EndDive();
         } else {
             g_nSectionState = 1;
-            CGameSection* next = m_pSuspendedDive ? m_pSuspendedDive
-                                                  : Make(CGameSection::kDive);
-            ReplaceSection(nullptr);
-            m_pSection = next;
+            ReplaceSection(nullptr); // the menu goes before a new dive is built
+            m_pSection = m_pSuspendedDive ? m_pSuspendedDive : Make(CGameSection::kDive);
             gameMusic()->SetMode(3);
             m_pSuspendedDive = nullptr;
         }

@@ -183,13 +183,14 @@ int CSurface::LoadBitmap(int nID, int bSystemMemory) {
         } else if (!s_bStaging) {
             // No context on this surface (a texture, say): load into a plain surface and
             // copy the pixels across.
-            s_bStaging = 1;
-            {
-                CSurface staging;
-                if (staging.LoadBitmap(nID, 0) == 1)
-                    BltFast(&staging, RECT{0, 0, info.bmWidth, info.bmHeight}, 0, 0);
-            }
-            s_bStaging = 0;
+            // Cleared however the staging load ends: a file gone since the first read raises.
+            struct Staging {
+                Staging() { s_bStaging = 1; }
+                ~Staging() { s_bStaging = 0; }
+            } guard;
+            CSurface staging;
+            if (staging.LoadBitmap(nID, 0) == 1)
+                BltFast(&staging, RECT{0, 0, info.bmWidth, info.bmHeight}, 0, 0);
         }
     }
     memDC.SelectObject(oldBitmap);

@@ -45,8 +45,9 @@ void getTable(const uint8_t* p, int32_t (&t)[6][3]) {
             t[l][i] = platform::GetLEI32(p + 4 * (l * 3 + i));
 }
 
+// The holder of a new record is the current profile's name (63 characters at most).
 std::string holderName() {
-    return GetCurrentDiver();
+    return g_profile.Name();
 }
 
 const char kHex[] = "0123456789ABCDEF";

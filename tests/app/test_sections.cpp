@@ -130,6 +130,10 @@ TEST_F(AppTest, StartsInTheMenuWithTheDataFoldersOfTheWorkingFolder) {
 
 TEST_F(AppTest, MenuToDiveToHandbookAndBackResumesTheSameDive) {
     endWith(CGameSection::kMenu, 0);
+    // The menu is deleted before the dive is made.
+    ASSERT_EQ(g_log.size(), 3u);
+    EXPECT_EQ(g_log[1].substr(0, 11), "delete menu");
+    EXPECT_EQ(g_log[2].substr(0, 8), "new dive");
     EXPECT_EQ(current(), "dive" + std::to_string(std::stoi(current().substr(4))));
     std::string dive = current();
     EXPECT_EQ(musicMode(), CGameMusic::MODE_DIVE);
@@ -252,6 +256,39 @@ TEST_F(AppTest, ATickEnteredAgainDoesNothing) {
     EXPECT_EQ(g_innerResult, 1); // the guard's value
     EXPECT_EQ(m_backend->FramesPresented(), before + 1); // one flip, not two
     EXPECT_EQ(CGlobalInfo::GetTickGuard(), 0);
+}
+
+TEST_F(AppTest, OverlaysAndTheFadeWorkOnThePresentedPicture) {
+    CGlobalInfo* info = GlobalPtr<CGlobalInfo>::Get();
+    CSurface* primary = info->GetPrimary();
+    auto green = [&] { // green of the middle pixel of the picture last shown, 0..63
+        const auto& px = m_backend->LastFrame();
+        return (px[240 * m_backend->LastWidth() + 320] >> 5) & 63;
+    };
+    primary->Fill(RGB(200, 200, 200));
+    primary->Flip();
+    primary->CopyFrontToBack(1);
+    int grey = green();
+    ASSERT_GT(grey, 40);
+    // Copying the front buffer to every back buffer flips once per back buffer.
+    const uint64_t copyAll = static_cast<uint64_t>(primary->GetBackBufferCount());
+
+    uint64_t before = m_backend->FramesPresented();
+    info->DrawOverlay(0.5f, 1, 0, 0, 640, 480); // darkens and shows it
+    EXPECT_EQ(m_backend->FramesPresented(), before + 1 + copyAll);
+    int dark = green();
+    EXPECT_NEAR(dark, grey / 2, 2);
+
+    before = m_backend->FramesPresented();
+    info->DrawOverlay(-0.5f, 0, 0, 0, 640, 480); // a negative alpha lightens; no flip
+    EXPECT_EQ(m_backend->FramesPresented(), before);
+    primary->Flip();
+    EXPECT_GT(green(), dark + 10);
+
+    before = m_backend->FramesPresented();
+    info->FadeToBlack(); // twenty darkening flips, then black
+    EXPECT_EQ(m_backend->FramesPresented(), before + copyAll + 20 + 1 + copyAll);
+    for (uint16_t p : m_backend->LastFrame()) ASSERT_EQ(p, 0);
 }
 
 TEST(AppStart, DemoModeComparesTheWholeLine) {

@@ -253,11 +253,11 @@ TEST_F(DisplayStartTest, ImageFileIdsAndLoadingBitmaps) {
     const int byFolder = RegisterImageFile("Reef.bmp");
     EXPECT_EQ(GetImageFileName(byFolder, 1), m_files->FindFile("Reef.bmp"));
     EXPECT_FALSE(GetImageFileName(byFolder, 1).empty());
-    EXPECT_EQ(byFolder, id + 1);
+    EXPECT_GT(byFolder, id); // a new id (ids that bitmap resources use are stepped over)
     EXPECT_EQ(RegisterImageFile("MENUDATA\\reef.BMP"), id); // letter case does not matter
     EXPECT_EQ(GetImageFileName(id, 1), "MenuData\\Reef.bmp");
     const int missing = RegisterImageFile("MenuData\\Nowhere.bmp");
-    EXPECT_EQ(missing, id + 2);
+    EXPECT_GT(missing, byFolder);
     EXPECT_EQ(GetImageFileName(missing, 1), "");
     EXPECT_EQ(GetImageFileName(99999, 1), "");
     EXPECT_EQ(GetImageFileName(99999, 0), "Internal ID 99999");
@@ -295,7 +295,8 @@ TEST_F(DisplayStartTest, ImageFileIdsAndLoadingBitmaps) {
     res.AddBitmap(next, "Pier.bmp");
     res.AddBitmap(next + 1, "Pier.bmp");
     const int after = RegisterImageFile("AfterTheResources.bmp");
-    EXPECT_EQ(after, next + 2);
+    EXPECT_GT(after, next + 1);
+    EXPECT_TRUE(res.BitmapFile(after & 0xFFFF).empty());
     EXPECT_EQ(s.LoadBitmap(next, 0), 1);
     EXPECT_EQ(At(s.GetFront(), 1, 1), 0x07E0);
     EXPECT_EQ(GetImageFileName(next, 1), ""); // not an image-file id
@@ -329,6 +330,23 @@ TEST_F(DisplayStartTest, BitmapIntoASurfaceWithoutContextGoesThroughStaging) {
     // at (0, 0) as it is.
     tex.SetColorKey(RGB(255, 0, 255));
     EXPECT_EQ(tex.GetFront()->ColorKeyValue(), At(tex.GetFront(), 0, 0));
+
+    // The file goes away between the first read and the staging one: the error comes out,
+    // and later loads still go through staging.
+    class CFileGoneSurface : public CNoContextSurface {
+    public:
+        std::string m_path;
+        HRESULT CreateFromDesc(platform::gfx::SurfaceDesc& desc) override {
+            std::filesystem::remove(m_path);
+            return CNoContextSurface::CreateFromDesc(desc);
+        }
+    } gone;
+    gone.m_path = dir.file("fin.bmp");
+    EXPECT_THROW(gone.LoadBitmap(id, 0), int);
+    WriteBitmap(dir.file("fin.bmp"), 4, 4, [](int, int) { return RGB(0, 255, 0); });
+    CNoContextSurface again;
+    EXPECT_EQ(again.LoadBitmap(id, 0), 0);
+    EXPECT_EQ(At(again.GetFront(), 1, 1), 0x07E0);
 }
 
 TEST_F(DisplayStartTest, ScreenShotIsA24BitBottomUpFile) {
