@@ -138,7 +138,8 @@ ModelReadResult ReadModelFile(const uint8_t* data, size_t size, ModelData& out) 
     // Every corner of every face must exist in every frame.
     if (frames > 0 && perFrame < nv) return ModelReadResult::Damaged;
     const uint64_t frameBytes = 4 + static_cast<uint64_t>(perFrame) * 12;
-    if (static_cast<uint64_t>(frames) * frameBytes > r.Left()) return ModelReadResult::Damaged;
+    // Divided, not multiplied: the product of two file counts can pass 64 bits.
+    if (frames > 0 && frameBytes > r.Left() / static_cast<uint64_t>(frames)) return ModelReadResult::Damaged;
     out.verticesPerFrame = perFrame;
     out.frameNames.resize(static_cast<size_t>(frames));
     out.frameVertices.resize(static_cast<size_t>(frames) * static_cast<size_t>(perFrame));

@@ -107,6 +107,12 @@ TEST(ModelFile, DamagedFilesAreRefused) {
     huge[16] = 0xFF, huge[17] = 0xFF, huge[18] = 0xFF, huge[19] = 0x7F;
     ModelData d;
     EXPECT_EQ(ReadModelFile(huge.data(), huge.size(), d), ModelReadResult::Damaged);
+    // Frame counts whose byte total wraps past 64 bits: 2^30 frames of 1431655765 vertices are
+    // exactly 2^64 bytes.
+    std::vector<uint8_t> wraps(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(meshEnd) + 16);
+    for (uint32_t v : {0x40000000u, 1431655765u})
+        for (int i = 0; i < 4; ++i) wraps.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    EXPECT_EQ(ReadModelFile(wraps.data(), wraps.size(), d), ModelReadResult::Damaged);
 
     // A wrong mesh tag is not damage but an empty model; a wrong animation tag a static one.
     std::vector<uint8_t> noMesh = good;
@@ -288,8 +294,16 @@ TEST(Model, HideTextureAndSubstitution) {
     m->HideTexture("nothing.bmp");
     EXPECT_EQ(m->GetFaceCount(), 8);
     m->Prepare();
-    // The buffer follows the faces that are left.
-    EXPECT_EQ(m->GetVertexBuffer().size() >= 24u, true);
+    // The buffer follows the faces that are left, corner by corner.
+    m->GetModelFaces(0, m->GetFaceCount(), faces);
+    std::vector<D3DVECTOR> drawn;
+    m->GetDrawnVertices(drawn);
+    ASSERT_GE(m->GetVertexBuffer().size(), 24u);
+    for (size_t f = 0; f < faces.size(); ++f)
+        for (int k = 0; k < 3; ++k) {
+            const D3DLVERTEX& v = m->GetVertexBuffer()[3 * f + static_cast<size_t>(k)];
+            EXPECT_EQ((D3DVECTOR{v.x, v.y, v.z}), drawn.at(static_cast<size_t>(faces[f].vertex[k]))) << f;
+        }
     m->Release();
 }
 
