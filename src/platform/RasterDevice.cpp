@@ -5,6 +5,10 @@
 #include <cstddef>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace platform {
 
 DWORD FloatBits(float f) {
@@ -159,10 +163,22 @@ struct ScreenVert {
     int32_t fx, fy; // pixels in fixed point, 4 fraction bits
 };
 
+// One edge's first (left edges) or last (right edges) column inside the current row, as an
+// offset from the bounding box's left side: q, with the remainder r of the division kept so
+// that the next row's column follows by addition alone.
+struct EdgeWalk {
+    int64_t q, r, dq, dr, div;
+    void Step() {
+        q += dq;
+        r += dr;
+        if (r >= div) r -= div, ++q;
+    }
+};
+
 struct TriSetup {
     int xmin, xmax, ymin, ymax;
-    int64_t e[3], sx[3], sy[3];
-    double inv[3];
+    int nLeft = 0, nRight = 0;
+    EdgeWalk left[3], right[3];
     float refX, refY;
     float a0[kAttrCount], dx[kAttrCount], dy[kAttrCount];
 };
@@ -172,27 +188,26 @@ inline int32_t Snap(float v) {
     return static_cast<int32_t>(t >= 0 ? t + 0.5f : t - 0.5f);
 }
 
-// The smallest c >= 0 with e + s * c >= 0, for e < 0 < s; limit + 1 when beyond limit.
-inline int64_t FirstInside(int64_t e, int64_t s, double inv, int64_t limit) {
-    double q = static_cast<double>(-e) * inv;
-    if (q > static_cast<double>(limit) + 1.0) return limit + 1;
-    int64_t c = static_cast<int64_t>(q);
-    while (e + s * c < 0) ++c;
-    while (c > 0 && e + s * (c - 1) >= 0) --c;
-    return c;
+// floor(a / b) and the remainder, for b > 0.
+inline void FloorDiv(int64_t a, int64_t b, int64_t& q, int64_t& r) {
+    q = a / b;
+    r = a - q * b;
+    if (r < 0) r += b, --q;
 }
 
-// The largest c with e - s * c >= 0, for e >= 0, s > 0; limit when beyond limit.
-inline int64_t LastInside(int64_t e, int64_t s, double inv, int64_t limit) {
-    double q = static_cast<double>(e) * inv;
-    if (q > static_cast<double>(limit)) return limit;
-    int64_t c = static_cast<int64_t>(q);
-    while (e - s * (c + 1) >= 0) ++c;
-    while (c > 0 && e - s * c < 0) --c;
-    return c;
+// A walker for the value floor(n / div) that changes by step / div per row.
+inline EdgeWalk MakeWalk(int64_t n, int64_t step, int64_t div) {
+    EdgeWalk w;
+    w.div = div;
+    FloorDiv(n, div, w.q, w.r);
+    FloorDiv(step, div, w.dq, w.dr);
+    return w;
 }
 
 // Edge functions, bounding box and attribute gradients. False when nothing is to be drawn.
+// Column c of a row is inside edge k when e + sx * c >= 0 (e: the edge function at the row's
+// first column, top-left rule folded in). A left edge (sx > 0) admits c >= ceil(-e / sx), a
+// right edge (sx < 0) c <= floor(e / -sx); a horizontal edge admits whole rows or none.
 bool Setup(const DrawCtx& c, const ScreenVert* v0, const ScreenVert* v1, const ScreenVert* v2,
            bool shade, TriSetup& s) {
     int64_t area = static_cast<int64_t>(v1->fx - v0->fx) * (v2->fy - v0->fy) -
@@ -216,17 +231,39 @@ bool Setup(const DrawCtx& c, const ScreenVert* v0, const ScreenVert* v1, const S
     if (s.xmin > s.xmax || s.ymin > s.ymax) return false;
 
     const int64_t px = static_cast<int64_t>(s.xmin) * 16, py = static_cast<int64_t>(s.ymin) * 16;
+    int64_t e[3], sx[3], sy[3];
+    int64_t rowLo = 0, rowHi = s.ymax - s.ymin; // rows (from ymin) the horizontal edges admit
     for (int k = 0; k < 3; ++k) {
         const ScreenVert* a = v[k];
         const ScreenVert* b = v[(k + 1) % 3];
         int64_t dx = b->fx - a->fx, dy = b->fy - a->fy;
-        int64_t e = dx * (py - a->fy) - dy * (px - a->fx);
+        e[k] = dx * (py - a->fy) - dy * (px - a->fx);
         bool topLeft = dy < 0 || (dy == 0 && dx > 0);
-        if (!topLeft) e -= 1;
-        s.e[k] = e;
-        s.sx[k] = -dy * 16;
-        s.sy[k] = dx * 16;
-        s.inv[k] = s.sx[k] != 0 ? 1.0 / static_cast<double>(s.sx[k] < 0 ? -s.sx[k] : s.sx[k]) : 0.0;
+        if (!topLeft) e[k] -= 1;
+        sx[k] = -dy * 16;
+        sy[k] = dx * 16;
+        if (sx[k] == 0) {
+            // e + sy * row >= 0; sy is not zero (the corners differ).
+            int64_t q, r;
+            if (sy[k] > 0) {
+                FloorDiv(-e[k] + sy[k] - 1, sy[k], q, r);
+                rowLo = std::max(rowLo, q);
+            } else {
+                FloorDiv(e[k], -sy[k], q, r);
+                rowHi = std::min(rowHi, q);
+            }
+        }
+    }
+    if (rowLo > rowHi) return false;
+    s.ymax = s.ymin + static_cast<int>(rowHi);
+    s.ymin += static_cast<int>(rowLo);
+    s.nLeft = s.nRight = 0;
+    for (int k = 0; k < 3; ++k) {
+        const int64_t ek = e[k] + sy[k] * rowLo;
+        if (sx[k] > 0)
+            s.left[s.nLeft++] = MakeWalk(-ek + sx[k] - 1, -sy[k], sx[k]);
+        else if (sx[k] < 0)
+            s.right[s.nRight++] = MakeWalk(ek, sy[k], -sx[k]);
     }
 
     // Gradients over the snapped positions.
@@ -249,120 +286,271 @@ bool Setup(const DrawCtx& c, const ScreenVert* v0, const ScreenVert* v1, const S
     return true;
 }
 
+// One span's attributes at its first pixel and their steps along x.
+struct Span {
+    float z0, dz, rhw0, drhw, uw0, duw, vw0, dvw;
+    float r0, dr, g0, dg, b0, db, al0, dal;
+    uint16_t* cp;
+    uint16_t* zp;
+    int xs, y;
+};
+
+// Pixels i to n - 1 of a span, one at a time: the reference arithmetic.
+template <int ZM, int TM, bool FOG, bool BLEND, bool SHADE>
+void SpanPixels(const DrawCtx& c, const Span& p, int i, int n) {
+    uint16_t* cp = p.cp;
+    uint16_t* zp = p.zp;
+    const uint64_t* drow = c.dither + ((p.y & 3) << 2);
+    for (; i < n; ++i) {
+        const float fi = static_cast<float>(i);
+        int zi = 0;
+        if constexpr (ZM != kZOff) {
+            zi = static_cast<int>(ClampF(p.z0 + p.dz * fi, 0.0f, 65535.0f));
+            if (zi > zp[i]) continue;
+        }
+        float w = 1.0f;
+        if constexpr (TM != kTexOff || FOG) w = 1.0f / std::max(p.rhw0 + p.drhw * fi, 1e-9f);
+        uint32_t src;
+        int alpha = c.flatAlpha;
+        uint32_t texel = 0;
+        if constexpr (TM != kTexOff) {
+            float tu = ClampF((p.uw0 + p.duw * fi) * w * c.texScaleU, -1073741824.0f, 1073741824.0f);
+            float tv = ClampF((p.vw0 + p.dvw * fi) * w * c.texScaleV, -1073741824.0f, 1073741824.0f);
+            int iu = static_cast<int>(tu) >> 8, iv = static_cast<int>(tv) >> 8;
+            if constexpr (TM == kTexPow2) {
+                iu &= static_cast<int>(c.maskU);
+                iv &= static_cast<int>(c.maskV);
+            } else {
+                iu %= c.texW;
+                iv %= c.texH;
+                if (iu < 0) iu += c.texW;
+                if (iv < 0) iv += c.texH;
+            }
+            texel = c.tex[static_cast<std::ptrdiff_t>(iv) * c.texPitch + iu];
+            if (texel == c.key) continue;
+        }
+        if constexpr (SHADE) {
+            int r = static_cast<int>(ClampF(p.r0 + p.dr * fi, 0.0f, 255.0f));
+            int g = static_cast<int>(ClampF(p.g0 + p.dg * fi, 0.0f, 255.0f));
+            int b = static_cast<int>(ClampF(p.b0 + p.db * fi, 0.0f, 255.0f));
+            int a = static_cast<int>(ClampF(p.al0 + p.dal * fi, 0.0f, 255.0f));
+            if constexpr (TM != kTexOff) {
+                r = (Expand5((texel >> 11) & 31) * r + 127) / 255;
+                g = (Expand6((texel >> 5) & 63) * g + 127) / 255;
+                b = (Expand5(texel & 31) * b + 127) / 255;
+            }
+            src = Pack888(r, g, b);
+            alpha = Alpha256(static_cast<uint32_t>(a));
+        } else if constexpr (TM != kTexOff) {
+            src = texel;
+        } else {
+            src = c.flat565;
+        }
+        uint16_t out;
+        if constexpr (!FOG && !BLEND) {
+            out = static_cast<uint16_t>(src);
+        } else {
+            uint64_t acc;
+            if constexpr (FOG) {
+                int f = static_cast<int>(ClampF(w * c.fogScale + c.fogBias, 0.0f, 256.0f));
+                if constexpr (BLEND) {
+                    int w1 = (alpha * f) >> 8, w2 = alpha - w1, w3 = 256 - alpha;
+                    acc = Spread(src) * static_cast<uint64_t>(w1) + c.fogSpread * static_cast<uint64_t>(w2) +
+                          Spread(cp[i]) * static_cast<uint64_t>(w3);
+                } else {
+                    acc = Spread(src) * static_cast<uint64_t>(f) + c.fogSpread * static_cast<uint64_t>(256 - f);
+                }
+            } else {
+                acc = Spread(src) * static_cast<uint64_t>(alpha) + Spread(cp[i]) * static_cast<uint64_t>(256 - alpha);
+            }
+            out = Pack(acc + drow[(p.xs + i) & 3]);
+        }
+        if constexpr (ZM == kZTestWrite) zp[i] = static_cast<uint16_t>(zi);
+        cp[i] = out;
+    }
+}
+
+#if defined(__SSE2__)
+constexpr bool kHaveBlocks = true;
+
+inline __m128 Clamp4(__m128 v, __m128 lo, __m128 hi) { return _mm_min_ps(_mm_max_ps(v, lo), hi); }
+
+// (a * b) >> 8 of 16-bit lanes whose product may need 17 bits.
+inline __m128i MulShift8(__m128i a, __m128i b) {
+    return _mm_or_si128(_mm_slli_epi16(_mm_mulhi_epu16(a, b), 8), _mm_srli_epi16(_mm_mullo_epi16(a, b), 8));
+}
+
+// Channels of 5-6-5 pixels in 16-bit lanes.
+struct Rgb16 {
+    __m128i r, g, b;
+    explicit Rgb16(__m128i px)
+        : r(_mm_srli_epi16(px, 11)), g(_mm_and_si128(_mm_srli_epi16(px, 5), _mm_set1_epi16(63))),
+          b(_mm_and_si128(px, _mm_set1_epi16(31))) {}
+};
+
+// Sum of weighted channels plus the dither, >> 8, packed: the lanes of Spread/Pack.
+inline __m128i Mix2(const Rgb16& a, __m128i wa, const Rgb16& b, __m128i wb, __m128i dith) {
+    auto ch = [&](__m128i x, __m128i y) {
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(x, wa), _mm_mullo_epi16(y, wb)), dith), 8);
+    };
+    return _mm_or_si128(_mm_or_si128(_mm_slli_epi16(ch(a.r, b.r), 11), _mm_slli_epi16(ch(a.g, b.g), 5)), ch(a.b, b.b));
+}
+inline __m128i Mix3(const Rgb16& a, __m128i wa, const Rgb16& b, __m128i wb, const Rgb16& d, __m128i wd, __m128i dith) {
+    auto ch = [&](__m128i x, __m128i y, __m128i z) {
+        __m128i s = _mm_add_epi16(_mm_mullo_epi16(x, wa), _mm_mullo_epi16(y, wb));
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(s, _mm_mullo_epi16(z, wd)), dith), 8);
+    };
+    return _mm_or_si128(_mm_or_si128(_mm_slli_epi16(ch(a.r, b.r, d.r), 11), _mm_slli_epi16(ch(a.g, b.g, d.g), 5)),
+                        ch(a.b, b.b, d.b));
+}
+
+// Dither values of one row in 16-bit lanes, twice over so that four may start at any column.
+struct DitherRows16 {
+    alignas(16) int16_t ordered[4][8];
+    alignas(16) int16_t round[4][8];
+    DitherRows16() {
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 8; ++x) {
+                ordered[y][x] = static_cast<int16_t>(kDither.ordered[y * 4 + (x & 3)] & 0xFFFF);
+                round[y][x] = static_cast<int16_t>(kDither.round[y * 4 + (x & 3)] & 0xFFFF);
+            }
+    }
+};
+const DitherRows16 kDither16;
+
+// Blocks of four pixels of a span with flat colour or a power-of-two texture, lane for lane the
+// arithmetic of SpanPixels, so both give the same bits. A block may run past the span's end
+// (its extra lanes are computed and left unwritten) but not past room, the pixels there are in
+// the row. Returns where the pixels left over start.
+template <int ZM, int TM, bool FOG, bool BLEND>
+inline int SpanBlocks(const DrawCtx& c, const Span& p, int n, int room) {
+    static_assert(TM != kTexAny);
+    const __m128i laneI = _mm_setr_epi32(0, 1, 2, 3);
+    const __m128i vn = _mm_set1_epi32(n);
+    const __m128 zero = _mm_setzero_ps();
+    uint16_t* cp = p.cp;
+    uint16_t* zp = p.zp;
+    const int16_t* drow = (c.dither == kDither.ordered ? kDither16.ordered : kDither16.round)[p.y & 3];
+    const bool keyed = c.key <= 0xFFFFu;
+    const __m128i key16 = _mm_set1_epi16(static_cast<short>(c.key & 0xFFFF));
+    const __m128i flatW = _mm_set1_epi16(static_cast<short>(c.flatAlpha));
+    const __m128i invFlatW = _mm_set1_epi16(static_cast<short>(256 - c.flatAlpha));
+    const __m128i w256 = _mm_set1_epi16(256);
+    const Rgb16 fogC(_mm_set1_epi16(static_cast<short>(Pack(c.fogSpread << 8))));
+    const __m128i shiftV = _mm_cvtsi32_si128(TM == kTexPow2 ? __builtin_ctz(static_cast<unsigned>(c.texW)) : 0);
+    int i = 0;
+    for (; i < n && i + 4 <= room; i += 4) {
+        const __m128i ii = _mm_add_epi32(_mm_set1_epi32(i), laneI);
+        const __m128 fi = _mm_cvtepi32_ps(ii);
+        __m128i keep = _mm_cmplt_epi32(ii, vn);
+        __m128i zi = _mm_setzero_si128(), zb16 = _mm_setzero_si128();
+        if constexpr (ZM != kZOff) {
+            zi = _mm_cvttps_epi32(Clamp4(_mm_add_ps(_mm_set1_ps(p.z0), _mm_mul_ps(_mm_set1_ps(p.dz), fi)), zero,
+                                         _mm_set1_ps(65535.0f)));
+            zb16 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(zp + i));
+            keep = _mm_andnot_si128(_mm_cmpgt_epi32(zi, _mm_unpacklo_epi16(zb16, _mm_setzero_si128())), keep);
+        }
+        __m128i keep16 = _mm_packs_epi32(keep, keep);
+        __m128 w = _mm_set1_ps(1.0f);
+        if constexpr (TM != kTexOff || FOG)
+            w = _mm_div_ps(_mm_set1_ps(1.0f), _mm_max_ps(_mm_set1_ps(1e-9f), _mm_add_ps(_mm_set1_ps(p.rhw0),
+                                                                                   _mm_mul_ps(_mm_set1_ps(p.drhw), fi))));
+        __m128i src16;
+        if constexpr (TM == kTexPow2) {
+            const __m128 lim = _mm_set1_ps(1073741824.0f), nlim = _mm_set1_ps(-1073741824.0f);
+            const __m128 tu = Clamp4(_mm_mul_ps(_mm_mul_ps(_mm_add_ps(_mm_set1_ps(p.uw0), _mm_mul_ps(_mm_set1_ps(p.duw), fi)), w),
+                                                _mm_set1_ps(c.texScaleU)), nlim, lim);
+            const __m128 tv = Clamp4(_mm_mul_ps(_mm_mul_ps(_mm_add_ps(_mm_set1_ps(p.vw0), _mm_mul_ps(_mm_set1_ps(p.dvw), fi)), w),
+                                                _mm_set1_ps(c.texScaleV)), nlim, lim);
+            const __m128i iu = _mm_and_si128(_mm_srai_epi32(_mm_cvttps_epi32(tu), 8), _mm_set1_epi32(static_cast<int>(c.maskU)));
+            const __m128i iv = _mm_and_si128(_mm_srai_epi32(_mm_cvttps_epi32(tv), 8), _mm_set1_epi32(static_cast<int>(c.maskV)));
+            alignas(16) int32_t ix[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(ix), _mm_or_si128(_mm_sll_epi32(iv, shiftV), iu));
+            src16 = _mm_setr_epi16(static_cast<short>(c.tex[ix[0]]), static_cast<short>(c.tex[ix[1]]),
+                                   static_cast<short>(c.tex[ix[2]]), static_cast<short>(c.tex[ix[3]]), 0, 0, 0, 0);
+            if (keyed) keep16 = _mm_andnot_si128(_mm_cmpeq_epi16(src16, key16), keep16);
+        } else {
+            src16 = _mm_set1_epi16(static_cast<short>(c.flat565));
+        }
+        const __m128i dst16 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(cp + i));
+        __m128i out;
+        if constexpr (!FOG && !BLEND) {
+            out = src16;
+        } else {
+            const __m128i dith = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(drow + ((p.xs + i) & 3)));
+            const Rgb16 s(src16);
+            if constexpr (FOG) {
+                __m128i f = _mm_cvttps_epi32(Clamp4(_mm_add_ps(_mm_mul_ps(w, _mm_set1_ps(c.fogScale)), _mm_set1_ps(c.fogBias)),
+                                                    zero, _mm_set1_ps(256.0f)));
+                f = _mm_packs_epi32(f, f);
+                if constexpr (BLEND) {
+                    const __m128i w1 = MulShift8(flatW, f);
+                    out = Mix3(s, w1, fogC, _mm_sub_epi16(flatW, w1), Rgb16(dst16), invFlatW, dith);
+                } else {
+                    out = Mix2(s, f, fogC, _mm_sub_epi16(w256, f), dith);
+                }
+            } else {
+                out = Mix2(s, flatW, Rgb16(dst16), invFlatW, dith);
+            }
+        }
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(cp + i),
+                         _mm_or_si128(_mm_and_si128(keep16, out), _mm_andnot_si128(keep16, dst16)));
+        if constexpr (ZM == kZTestWrite) {
+            __m128i z16 = _mm_sub_epi32(zi, _mm_set1_epi32(32768));
+            z16 = _mm_xor_si128(_mm_packs_epi32(z16, z16), _mm_set1_epi16(static_cast<short>(0x8000)));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(zp + i),
+                             _mm_or_si128(_mm_and_si128(keep16, z16), _mm_andnot_si128(keep16, zb16)));
+        }
+    }
+    return i;
+}
+#else
+constexpr bool kHaveBlocks = false;
+template <int ZM, int TM, bool FOG, bool BLEND>
+inline int SpanBlocks(const DrawCtx&, const Span&, int, int) { return 0; }
+#endif
+
 // Rows and spans of one set-up triangle, specialised per state.
 template <int ZM, int TM, bool FOG, bool BLEND, bool SHADE>
 void Rasterize(const DrawCtx& c, const TriSetup& s) {
-    int64_t e0 = s.e[0], e1 = s.e[1], e2 = s.e[2];
+    TriSetup w = s; // the walkers step
     const int64_t limit = s.xmax - s.xmin;
     uint64_t pixels = 0;
-    for (int y = s.ymin; y <= s.ymax; ++y, e0 += s.sy[0], e1 += s.sy[1], e2 += s.sy[2]) {
+    for (int y = s.ymin; y <= s.ymax; ++y) {
         int64_t lo = 0, hi = limit;
-        const int64_t ev[3] = {e0, e1, e2};
-        bool empty = false;
-        for (int k = 0; k < 3; ++k) {
-            int64_t e = ev[k], st = s.sx[k];
-            if (st > 0) {
-                if (e < 0) lo = std::max(lo, FirstInside(e, st, s.inv[k], limit));
-            } else if (st < 0) {
-                if (e < 0) {
-                    empty = true;
-                    break;
-                }
-                hi = std::min(hi, LastInside(e, -st, s.inv[k], limit));
-            } else if (e < 0) {
-                empty = true;
-                break;
-            }
+        for (int k = 0; k < w.nLeft; ++k) {
+            lo = std::max(lo, w.left[k].q);
+            w.left[k].Step();
         }
-        if (empty || lo > hi) continue;
+        for (int k = 0; k < w.nRight; ++k) {
+            hi = std::min(hi, w.right[k].q);
+            w.right[k].Step();
+        }
+        if (lo > hi) continue;
 
         const int xs = s.xmin + static_cast<int>(lo);
         const int n = static_cast<int>(hi - lo) + 1;
         pixels += static_cast<uint64_t>(n);
         const float fx = static_cast<float>(xs) - s.refX, fy = static_cast<float>(y) - s.refY;
         auto at = [&](int i) { return s.a0[i] + s.dx[i] * fx + s.dy[i] * fy; };
-        const float z0 = at(kAz), dz = s.dx[kAz];
-        const float rhw0 = at(kArhw), drhw = s.dx[kArhw];
-        const float uw0 = at(kAuw), duw = s.dx[kAuw];
-        const float vw0 = at(kAvw), dvw = s.dx[kAvw];
-        float r0 = 0, dr = 0, g0 = 0, dg = 0, b0 = 0, db = 0, al0 = 0, dal = 0;
+        Span p;
+        p.z0 = at(kAz), p.dz = s.dx[kAz];
+        p.rhw0 = at(kArhw), p.drhw = s.dx[kArhw];
+        p.uw0 = at(kAuw), p.duw = s.dx[kAuw];
+        p.vw0 = at(kAvw), p.dvw = s.dx[kAvw];
         if constexpr (SHADE) {
-            r0 = at(kAr), dr = s.dx[kAr];
-            g0 = at(kAg), dg = s.dx[kAg];
-            b0 = at(kAb), db = s.dx[kAb];
-            al0 = at(kAa), dal = s.dx[kAa];
+            p.r0 = at(kAr), p.dr = s.dx[kAr];
+            p.g0 = at(kAg), p.dg = s.dx[kAg];
+            p.b0 = at(kAb), p.db = s.dx[kAb];
+            p.al0 = at(kAa), p.dal = s.dx[kAa];
         }
-        uint16_t* cp = c.color + static_cast<std::ptrdiff_t>(y) * c.colorPitch + xs;
-        uint16_t* zp = ZM != kZOff ? c.zbuf + static_cast<std::ptrdiff_t>(y) * c.zPitch + xs : nullptr;
-        const uint64_t* drow = c.dither + ((y & 3) << 2);
-
-        for (int i = 0; i < n; ++i) {
-            const float fi = static_cast<float>(i);
-            int zi = 0;
-            if constexpr (ZM != kZOff) {
-                zi = static_cast<int>(ClampF(z0 + dz * fi, 0.0f, 65535.0f));
-                if (zi > zp[i]) continue;
-            }
-            float w = 1.0f;
-            if constexpr (TM != kTexOff || FOG) w = 1.0f / std::max(rhw0 + drhw * fi, 1e-9f);
-            uint32_t src;
-            int alpha = c.flatAlpha;
-            uint32_t texel = 0;
-            if constexpr (TM != kTexOff) {
-                float tu = ClampF((uw0 + duw * fi) * w * c.texScaleU, -1073741824.0f, 1073741824.0f);
-                float tv = ClampF((vw0 + dvw * fi) * w * c.texScaleV, -1073741824.0f, 1073741824.0f);
-                int iu = static_cast<int>(tu) >> 8, iv = static_cast<int>(tv) >> 8;
-                if constexpr (TM == kTexPow2) {
-                    iu &= static_cast<int>(c.maskU);
-                    iv &= static_cast<int>(c.maskV);
-                } else {
-                    iu %= c.texW;
-                    iv %= c.texH;
-                    if (iu < 0) iu += c.texW;
-                    if (iv < 0) iv += c.texH;
-                }
-                texel = c.tex[static_cast<std::ptrdiff_t>(iv) * c.texPitch + iu];
-                if (texel == c.key) continue;
-            }
-            if constexpr (SHADE) {
-                int r = static_cast<int>(ClampF(r0 + dr * fi, 0.0f, 255.0f));
-                int g = static_cast<int>(ClampF(g0 + dg * fi, 0.0f, 255.0f));
-                int b = static_cast<int>(ClampF(b0 + db * fi, 0.0f, 255.0f));
-                int a = static_cast<int>(ClampF(al0 + dal * fi, 0.0f, 255.0f));
-                if constexpr (TM != kTexOff) {
-                    r = (Expand5((texel >> 11) & 31) * r + 127) / 255;
-                    g = (Expand6((texel >> 5) & 63) * g + 127) / 255;
-                    b = (Expand5(texel & 31) * b + 127) / 255;
-                }
-                src = Pack888(r, g, b);
-                alpha = Alpha256(static_cast<uint32_t>(a));
-            } else if constexpr (TM != kTexOff) {
-                src = texel;
-            } else {
-                src = c.flat565;
-            }
-            uint16_t out;
-            if constexpr (!FOG && !BLEND) {
-                out = static_cast<uint16_t>(src);
-            } else {
-                uint64_t acc;
-                if constexpr (FOG) {
-                    int f = static_cast<int>(ClampF(w * c.fogScale + c.fogBias, 0.0f, 256.0f));
-                    if constexpr (BLEND) {
-                        int w1 = (alpha * f) >> 8, w2 = alpha - w1, w3 = 256 - alpha;
-                        acc = Spread(src) * static_cast<uint64_t>(w1) + c.fogSpread * static_cast<uint64_t>(w2) +
-                              Spread(cp[i]) * static_cast<uint64_t>(w3);
-                    } else {
-                        acc = Spread(src) * static_cast<uint64_t>(f) + c.fogSpread * static_cast<uint64_t>(256 - f);
-                    }
-                } else {
-                    acc = Spread(src) * static_cast<uint64_t>(alpha) + Spread(cp[i]) * static_cast<uint64_t>(256 - alpha);
-                }
-                out = Pack(acc + drow[(xs + i) & 3]);
-            }
-            if constexpr (ZM == kZTestWrite) zp[i] = static_cast<uint16_t>(zi);
-            cp[i] = out;
-        }
+        p.cp = c.color + static_cast<std::ptrdiff_t>(y) * c.colorPitch + xs;
+        p.zp = ZM != kZOff ? c.zbuf + static_cast<std::ptrdiff_t>(y) * c.zPitch + xs : nullptr;
+        p.xs = xs;
+        p.y = y;
+        int i = 0;
+        if constexpr (kHaveBlocks && TM != kTexAny && !SHADE) i = SpanBlocks<ZM, TM, FOG, BLEND>(c, p, n, c.scX1 - xs + 1);
+        if (i < n) SpanPixels<ZM, TM, FOG, BLEND, SHADE>(c, p, i, n);
     }
     c.stats->pixels += pixels;
 }
