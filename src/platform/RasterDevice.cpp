@@ -675,6 +675,114 @@ inline void ToClipColour(DWORD argb, RasterClipVertex& v) {
     v.b = static_cast<float>(argb & 0xFF);
 }
 
+// The transforms of one vertex, with its texture coordinates and diffuse colour.
+inline RasterClipVertex ToClip(const D3DLVERTEX& s, const D3DMATRIX& m) {
+    RasterClipVertex v;
+    v.x = s.x * m._11 + s.y * m._21 + s.z * m._31 + m._41;
+    v.y = s.x * m._12 + s.y * m._22 + s.z * m._32 + m._42;
+    v.z = s.x * m._13 + s.y * m._23 + s.z * m._33 + m._43;
+    v.w = s.x * m._14 + s.y * m._24 + s.z * m._34 + m._44;
+    v.u = s.tu;
+    v.v = s.tv;
+    ToClipColour(s.color, v);
+    return v;
+}
+
+// Outcodes and screen positions of n vertices. A screen position is only meaningful for a
+// vertex whose outcode needs no clipping (Project's arithmetic for those).
+void TransformVertices(const D3DLVERTEX* src, int n, const D3DMATRIX& m, const DrawCtx& c, uint16_t* oc,
+                       RasterScreenVertex* out) {
+    int i = 0;
+#if defined(__SSE2__)
+    // Four vertices at a time, lane for lane the scalar arithmetic below.
+    const __m128 m11 = _mm_set1_ps(m._11), m21 = _mm_set1_ps(m._21), m31 = _mm_set1_ps(m._31), m41 = _mm_set1_ps(m._41);
+    const __m128 m12 = _mm_set1_ps(m._12), m22 = _mm_set1_ps(m._22), m32 = _mm_set1_ps(m._32), m42 = _mm_set1_ps(m._42);
+    const __m128 m13 = _mm_set1_ps(m._13), m23 = _mm_set1_ps(m._23), m33 = _mm_set1_ps(m._33), m43 = _mm_set1_ps(m._43);
+    const __m128 m14 = _mm_set1_ps(m._14), m24 = _mm_set1_ps(m._24), m34 = _mm_set1_ps(m._34), m44 = _mm_set1_ps(m._44);
+    const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
+    const __m128 clipL = _mm_set1_ps(c.clipL), clipR = _mm_set1_ps(c.clipR), clipB = _mm_set1_ps(c.clipB),
+                 clipT = _mm_set1_ps(c.clipT);
+    const __m128 gL = _mm_set1_ps(c.gL), gR = _mm_set1_ps(c.gR), gB = _mm_set1_ps(c.gB), gT = _mm_set1_ps(c.gT);
+    const __m128 scaleX = _mm_set1_ps(c.scaleX), offX = _mm_set1_ps(c.offX), scaleY = _mm_set1_ps(c.scaleY),
+                 offY = _mm_set1_ps(c.offY), zScale = _mm_set1_ps(c.zScale), zOff = _mm_set1_ps(c.zOff);
+    auto bit = [](__m128 mask, int b) { return _mm_and_si128(_mm_castps_si128(mask), _mm_set1_epi32(b)); };
+    auto snap = [](__m128 v) {
+        const __m128 t = _mm_mul_ps(v, _mm_set1_ps(16.0f));
+        const __m128 pos = _mm_cmpge_ps(t, _mm_setzero_ps());
+        const __m128 half = _mm_or_ps(_mm_and_ps(pos, _mm_set1_ps(0.5f)), _mm_andnot_ps(pos, _mm_set1_ps(-0.5f)));
+        return _mm_castsi128_ps(_mm_cvttps_epi32(_mm_add_ps(t, half)));
+    };
+    for (; i + 4 <= n; i += 4) {
+        __m128 X = _mm_loadu_ps(&src[i].x), Y = _mm_loadu_ps(&src[i + 1].x), Z = _mm_loadu_ps(&src[i + 2].x),
+               R = _mm_loadu_ps(&src[i + 3].x);
+        _MM_TRANSPOSE4_PS(X, Y, Z, R);
+        auto row = [&](__m128 a, __m128 b, __m128 d, __m128 e) {
+            return _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(X, a), _mm_mul_ps(Y, b)), _mm_mul_ps(Z, d)), e);
+        };
+        const __m128 vx = row(m11, m21, m31, m41), vy = row(m12, m22, m32, m42), vz = row(m13, m23, m33, m43),
+                     vw = row(m14, m24, m34, m44);
+        const __m128 sum = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_and_ps(vx, absMask), _mm_and_ps(vy, absMask)),
+                                                 _mm_and_ps(vz, absMask)),
+                                      _mm_and_ps(vw, absMask));
+        const __m128 bad = _mm_cmpnlt_ps(sum, _mm_set1_ps(3.0e38f));
+        __m128i code = _mm_or_si128(bit(_mm_cmplt_ps(vz, zero), kOutNear), bit(_mm_cmpgt_ps(vz, vw), kOutFar));
+        code = _mm_or_si128(code, bit(_mm_cmplt_ps(vw, _mm_set1_ps(kMinW)), kOutW));
+        code = _mm_or_si128(code, bit(_mm_cmplt_ps(vx, _mm_mul_ps(clipL, vw)), kOutLeft));
+        code = _mm_or_si128(code, bit(_mm_cmpgt_ps(vx, _mm_mul_ps(clipR, vw)), kOutRight));
+        code = _mm_or_si128(code, bit(_mm_cmplt_ps(vy, _mm_mul_ps(clipB, vw)), kOutBottom));
+        code = _mm_or_si128(code, bit(_mm_cmpgt_ps(vy, _mm_mul_ps(clipT, vw)), kOutTop));
+        code = _mm_or_si128(code, bit(_mm_cmplt_ps(vx, _mm_mul_ps(gL, vw)), kGuardLeft));
+        code = _mm_or_si128(code, bit(_mm_cmpgt_ps(vx, _mm_mul_ps(gR, vw)), kGuardRight));
+        code = _mm_or_si128(code, bit(_mm_cmplt_ps(vy, _mm_mul_ps(gB, vw)), kGuardBottom));
+        code = _mm_or_si128(code, bit(_mm_cmpgt_ps(vy, _mm_mul_ps(gT, vw)), kGuardTop));
+        code = _mm_or_si128(bit(bad, kBad), _mm_andnot_si128(_mm_castps_si128(bad), code));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(oc + i), _mm_packs_epi32(code, code));
+
+        const __m128 rhw = _mm_div_ps(one, vw);
+        __m128 fx = snap(_mm_add_ps(_mm_mul_ps(_mm_mul_ps(vx, rhw), scaleX), offX));
+        __m128 fy = snap(_mm_add_ps(_mm_mul_ps(_mm_mul_ps(vy, rhw), scaleY), offY));
+        __m128 rw = rhw;
+        __m128 zz = _mm_mul_ps(Clamp4(_mm_add_ps(_mm_mul_ps(_mm_mul_ps(vz, rhw), zScale), zOff), zero, one),
+                               _mm_set1_ps(65535.0f));
+        _MM_TRANSPOSE4_PS(fx, fy, rw, zz);
+        static_assert(sizeof(RasterScreenVertex) == 16);
+        _mm_storeu_ps(reinterpret_cast<float*>(out + i), fx);
+        _mm_storeu_ps(reinterpret_cast<float*>(out + i + 1), fy);
+        _mm_storeu_ps(reinterpret_cast<float*>(out + i + 2), rw);
+        _mm_storeu_ps(reinterpret_cast<float*>(out + i + 3), zz);
+    }
+#endif
+    for (; i < n; ++i) {
+        const RasterClipVertex v = ToClip(src[i], m);
+        oc[i] = Outcode(v, c);
+        if (oc[i] & (kNeedsClip | kBad)) continue;
+        RasterScreenVertex& o = out[i];
+        o.rhw = 1.0f / v.w;
+        o.z = ClampF((v.z * o.rhw * c.zScale + c.zOff), 0.0f, 1.0f) * 65535.0f;
+        o.fx = Snap(v.x * o.rhw * c.scaleX + c.offX);
+        o.fy = Snap(v.y * o.rhw * c.scaleY + c.offY);
+    }
+}
+
+// A corner of a triangle that needs no clipping.
+inline ScreenVert Corner(const RasterScreenVertex& p, const D3DLVERTEX& s, bool shade, float uShift, float vShift) {
+    ScreenVert v;
+    v.at[kAz] = p.z;
+    v.at[kArhw] = p.rhw;
+    v.at[kAuw] = (s.tu - uShift) * p.rhw;
+    v.at[kAvw] = (s.tv - vShift) * p.rhw;
+    if (shade) {
+        v.at[kAa] = static_cast<float>((s.color >> 24) & 0xFF);
+        v.at[kAr] = static_cast<float>((s.color >> 16) & 0xFF);
+        v.at[kAg] = static_cast<float>((s.color >> 8) & 0xFF);
+        v.at[kAb] = static_cast<float>(s.color & 0xFF);
+    }
+    v.fx = p.fx;
+    v.fy = p.fy;
+    return v;
+}
+
 inline bool IsPow2(int v) { return v > 0 && (v & (v - 1)) == 0; }
 
 } // namespace
@@ -921,8 +1029,8 @@ HRESULT RasterDevice::DrawPrimitive(DWORD type, DWORD fvf, const void* vertices,
     // An opaque flat colour blends to exactly its own value: the loop without blending.
     const RasterFn opaqueFn = PickRaster(zm, tm, fog, false, false);
 
-    // Transform every vertex once.
-    D3DMATRIX m = m_world;
+    // The whole transform, then the vertices through it. Lists go in chunks so that the
+    // transformed vertices stay in the cache; strips and fans share vertices across the call.
     auto mul = [](const D3DMATRIX& a, const D3DMATRIX& b) {
         D3DMATRIX r;
         for (int i = 0; i < 4; ++i)
@@ -933,93 +1041,87 @@ HRESULT RasterDevice::DrawPrimitive(DWORD type, DWORD fvf, const void* vertices,
             }
         return r;
     };
-    m = mul(mul(m_world, m_view), m_projection);
+    const D3DMATRIX m = mul(mul(m_world, m_view), m_projection);
     const auto* src = static_cast<const D3DLVERTEX*>(vertices);
-    if (m_clip.size() < count) m_clip.resize(count);
-    if (m_outcodes.size() < count) m_outcodes.resize(count);
-    for (DWORD i = 0; i < count; ++i) {
-        const D3DLVERTEX& s = src[i];
-        RasterClipVertex& v = m_clip[i];
-        v.x = s.x * m._11 + s.y * m._21 + s.z * m._31 + m._41;
-        v.y = s.x * m._12 + s.y * m._22 + s.z * m._32 + m._42;
-        v.z = s.x * m._13 + s.y * m._23 + s.z * m._33 + m._43;
-        v.w = s.x * m._14 + s.y * m._24 + s.z * m._34 + m._44;
-        v.u = s.tu;
-        v.v = s.tv;
-        m_outcodes[i] = Outcode(v, c);
-    }
+    const bool list = type == D3DPT_TRIANGLELIST;
+    constexpr int kChunkTris = 256;
+    const int chunkTris = list ? kChunkTris : nTris;
+    const size_t need = list ? static_cast<size_t>(3 * std::min(nTris, kChunkTris)) : count;
+    if (m_outcodes.size() < need) m_outcodes.resize(need);
+    if (m_screen.size() < need) m_screen.resize(need);
+    uint16_t* const oc = m_outcodes.data();
+    RasterScreenVertex* const scr = m_screen.data();
 
     DWORD lastColour = 0;
     bool haveColour = false;
-    for (int tri = 0; tri < nTris; ++tri) {
-        int i0, i1, i2;
-        if (type == D3DPT_TRIANGLELIST) {
-            i0 = tri * 3, i1 = i0 + 1, i2 = i0 + 2;
-        } else if (type == D3DPT_TRIANGLESTRIP) {
-            if (tri & 1)
-                i0 = tri + 1, i1 = tri, i2 = tri + 2;
-            else
-                i0 = tri, i1 = tri + 1, i2 = tri + 2;
-        } else {
-            i0 = 0, i1 = tri + 1, i2 = tri + 2;
-        }
-        const uint16_t o0 = m_outcodes[i0], o1 = m_outcodes[i1], o2 = m_outcodes[i2];
-        if ((o0 | o1 | o2) & kBad) continue;
-        if (o0 & o1 & o2) continue; // wholly outside one plane
-
-        // Flat colour: the three corners agree, so no colour needs interpolating.
-        const DWORD d0 = src[i0].color;
-        const bool sameColour = d0 == src[i1].color && d0 == src[i2].color;
-        bool shade;
-        if (sameColour) {
-            const bool white = (d0 & 0x00FFFFFFu) == 0x00FFFFFFu;
-            shade = tm != kTexOff && !white;
-            if (!haveColour || d0 != lastColour) {
-                haveColour = true;
-                lastColour = d0;
-                c.flatAlpha = Alpha256(d0 >> 24);
-                c.flat565 = Pixel565FromRgb(d0 & 0x00FFFFFFu);
+    for (int t0 = 0; t0 < nTris; t0 += chunkTris) {
+        const int t1 = std::min(nTris, t0 + chunkTris);
+        const int base = list ? 3 * t0 : 0;
+        TransformVertices(src + base, list ? 3 * (t1 - t0) : static_cast<int>(count), m, c, oc, scr);
+        for (int tri = t0; tri < t1; ++tri) {
+            int i0, i1, i2;
+            if (list) {
+                i0 = tri * 3, i1 = i0 + 1, i2 = i0 + 2;
+            } else if (type == D3DPT_TRIANGLESTRIP) {
+                if (tri & 1)
+                    i0 = tri + 1, i1 = tri, i2 = tri + 2;
+                else
+                    i0 = tri, i1 = tri + 1, i2 = tri + 2;
+            } else {
+                i0 = 0, i1 = tri + 1, i2 = tri + 2;
             }
-        } else {
-            shade = true;
-        }
-        const RasterFn fn = shade ? shadeFn : (c.flatAlpha == 256 ? opaqueFn : flatFn);
+            const int l0 = i0 - base, l1 = i1 - base, l2 = i2 - base;
+            const uint16_t o0 = oc[l0], o1 = oc[l1], o2 = oc[l2];
+            if ((o0 | o1 | o2) & kBad) continue;
+            if (o0 & o1 & o2) continue; // wholly outside one plane
 
-        // Texture coordinates are shifted by whole repeats so that they stay small.
-        float uShift = 0, vShift = 0;
-        if (tm != kTexOff) {
-            uShift = FloorF(m_clip[i0].u);
-            vShift = FloorF(m_clip[i0].v);
-            if (!std::isfinite(uShift) || !std::isfinite(vShift)) continue;
-        }
-        // The diffuse colours are needed for shading and for clipping only.
-        const bool needColour = shade || ((o0 | o1 | o2) & kNeedsClip);
-        if (needColour) {
-            ToClipColour(src[i0].color, m_clip[i0]);
-            ToClipColour(src[i1].color, m_clip[i1]);
-            ToClipColour(src[i2].color, m_clip[i2]);
-        }
-
-        TriSetup s;
-        if (!((o0 | o1 | o2) & kNeedsClip)) {
-            ScreenVert a = Project(m_clip[i0], c, uShift, vShift);
-            ScreenVert b = Project(m_clip[i1], c, uShift, vShift);
-            ScreenVert d = Project(m_clip[i2], c, uShift, vShift);
-            if (Setup(c, &a, &b, &d, shade, s)) {
-                ++m_stats.trianglesDrawn;
-                fn(c, s);
+            // Flat colour: the three corners agree, so no colour needs interpolating.
+            const DWORD d0 = src[i0].color;
+            const bool sameColour = d0 == src[i1].color && d0 == src[i2].color;
+            bool shade;
+            if (sameColour) {
+                const bool white = (d0 & 0x00FFFFFFu) == 0x00FFFFFFu;
+                shade = tm != kTexOff && !white;
+                if (!haveColour || d0 != lastColour) {
+                    haveColour = true;
+                    lastColour = d0;
+                    c.flatAlpha = Alpha256(d0 >> 24);
+                    c.flat565 = Pixel565FromRgb(d0 & 0x00FFFFFFu);
+                }
+            } else {
+                shade = true;
             }
-            continue;
-        }
-        RasterClipVertex poly[16] = {m_clip[i0], m_clip[i1], m_clip[i2]};
-        int n = ClipPolygon(poly, 3, static_cast<uint16_t>((o0 | o1 | o2) & kNeedsClip), c);
-        if (n < 3) continue;
-        ScreenVert sv[16];
-        for (int k = 0; k < n; ++k) sv[k] = Project(poly[k], c, uShift, vShift);
-        for (int k = 1; k + 1 < n; ++k) {
-            if (Setup(c, &sv[0], &sv[k], &sv[k + 1], shade, s)) {
-                ++m_stats.trianglesDrawn;
-                fn(c, s);
+            const RasterFn fn = shade ? shadeFn : (c.flatAlpha == 256 ? opaqueFn : flatFn);
+
+            // Texture coordinates are shifted by whole repeats so that they stay small.
+            float uShift = 0, vShift = 0;
+            if (tm != kTexOff) {
+                uShift = FloorF(src[i0].tu);
+                vShift = FloorF(src[i0].tv);
+                if (!std::isfinite(uShift) || !std::isfinite(vShift)) continue;
+            }
+
+            TriSetup s;
+            if (!((o0 | o1 | o2) & kNeedsClip)) {
+                ScreenVert a = Corner(scr[l0], src[i0], shade, uShift, vShift);
+                ScreenVert b = Corner(scr[l1], src[i1], shade, uShift, vShift);
+                ScreenVert d = Corner(scr[l2], src[i2], shade, uShift, vShift);
+                if (Setup(c, &a, &b, &d, shade, s)) {
+                    ++m_stats.trianglesDrawn;
+                    fn(c, s);
+                }
+                continue;
+            }
+            RasterClipVertex poly[16] = {ToClip(src[i0], m), ToClip(src[i1], m), ToClip(src[i2], m)};
+            int n = ClipPolygon(poly, 3, static_cast<uint16_t>((o0 | o1 | o2) & kNeedsClip), c);
+            if (n < 3) continue;
+            ScreenVert sv[16];
+            for (int k = 0; k < n; ++k) sv[k] = Project(poly[k], c, uShift, vShift);
+            for (int k = 1; k + 1 < n; ++k) {
+                if (Setup(c, &sv[0], &sv[k], &sv[k + 1], shade, s)) {
+                    ++m_stats.trianglesDrawn;
+                    fn(c, s);
+                }
             }
         }
     }

@@ -125,6 +125,12 @@ struct RasterClipVertex {
     float r, g, b, a; // diffuse, 0 to 255
 };
 
+// Where a vertex lands on the screen: pixels in fixed point (4 fraction bits), 1 / w, depth.
+struct RasterScreenVertex {
+    int32_t fx, fy;
+    float rhw, z;
+};
+
 // Float render-state values travel as their bit patterns.
 DWORD FloatBits(float f);
 float BitsFloat(DWORD bits);
@@ -257,8 +263,8 @@ private:
     DWORD m_renderStates[D3DRENDERSTATE_MAX] = {};
     DWORD m_lightStates[D3DLIGHTSTATE_MAX] = {};
     RasterStats m_stats;
-    std::vector<RasterClipVertex> m_clip; // transformed vertices of the current draw
-    std::vector<uint16_t> m_outcodes;
+    std::vector<uint16_t> m_outcodes; // per vertex of the current draw (or chunk of a list)
+    std::vector<RasterScreenVertex> m_screen;
 };
 
 // The factory of devices and viewports.
