@@ -165,20 +165,22 @@ struct ScreenVert {
 
 // One edge's first (left edges) or last (right edges) column inside the current row, as an
 // offset from the bounding box's left side: q, with the remainder r of the division kept so
-// that the next row's column follows by addition alone.
+// that the next row's column follows by addition alone (no branch: the carry is a mask).
 struct EdgeWalk {
     int64_t q, r, dq, dr, div;
     void Step() {
-        q += dq;
-        r += dr;
-        if (r >= div) r -= div, ++q;
+        const int64_t t = r + dr - div;
+        const int64_t under = t >> 63; // -1 while r + dr < div
+        r = t + (div & under);
+        q += dq + 1 + under;
     }
 };
 
+// A triangle has at most two left and two right edges; unused slots hold walkers that never
+// limit a row.
 struct TriSetup {
     int xmin, xmax, ymin, ymax;
-    int nLeft = 0, nRight = 0;
-    EdgeWalk left[3], right[3];
+    EdgeWalk left[2], right[2];
     float refX, refY;
     float a0[kAttrCount], dx[kAttrCount], dy[kAttrCount];
 };
@@ -257,14 +259,17 @@ bool Setup(const DrawCtx& c, const ScreenVert* v0, const ScreenVert* v1, const S
     if (rowLo > rowHi) return false;
     s.ymax = s.ymin + static_cast<int>(rowHi);
     s.ymin += static_cast<int>(rowLo);
-    s.nLeft = s.nRight = 0;
+    int nLeft = 0, nRight = 0;
     for (int k = 0; k < 3; ++k) {
         const int64_t ek = e[k] + sy[k] * rowLo;
         if (sx[k] > 0)
-            s.left[s.nLeft++] = MakeWalk(-ek + sx[k] - 1, -sy[k], sx[k]);
+            s.left[nLeft++] = MakeWalk(-ek + sx[k] - 1, -sy[k], sx[k]);
         else if (sx[k] < 0)
-            s.right[s.nRight++] = MakeWalk(ek, sy[k], -sx[k]);
+            s.right[nRight++] = MakeWalk(ek, sy[k], -sx[k]);
     }
+    constexpr int64_t kFar = int64_t(1) << 40;
+    for (; nLeft < 2; ++nLeft) s.left[nLeft] = EdgeWalk{-kFar, 0, 0, 0, 1};
+    for (; nRight < 2; ++nRight) s.right[nRight] = EdgeWalk{kFar, 0, 0, 0, 1};
 
     // Gradients over the snapped positions.
     const float x0 = v0->fx * (1.0f / 16), y0 = v0->fy * (1.0f / 16);
@@ -513,19 +518,15 @@ inline int SpanBlocks(const DrawCtx&, const Span&, int, int) { return 0; }
 // Rows and spans of one set-up triangle, specialised per state.
 template <int ZM, int TM, bool FOG, bool BLEND, bool SHADE>
 void Rasterize(const DrawCtx& c, const TriSetup& s) {
-    TriSetup w = s; // the walkers step
+    EdgeWalk l0 = s.left[0], l1 = s.left[1], r0 = s.right[0], r1 = s.right[1];
     const int64_t limit = s.xmax - s.xmin;
     uint64_t pixels = 0;
     for (int y = s.ymin; y <= s.ymax; ++y) {
-        int64_t lo = 0, hi = limit;
-        for (int k = 0; k < w.nLeft; ++k) {
-            lo = std::max(lo, w.left[k].q);
-            w.left[k].Step();
-        }
-        for (int k = 0; k < w.nRight; ++k) {
-            hi = std::min(hi, w.right[k].q);
-            w.right[k].Step();
-        }
+        const int64_t lo = std::max({int64_t(0), l0.q, l1.q}), hi = std::min({limit, r0.q, r1.q});
+        l0.Step();
+        l1.Step();
+        r0.Step();
+        r1.Step();
         if (lo > hi) continue;
 
         const int xs = s.xmin + static_cast<int>(lo);
