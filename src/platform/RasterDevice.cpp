@@ -784,6 +784,29 @@ inline ScreenVert Corner(const RasterScreenVertex& p, const D3DLVERTEX& s, bool 
     return v;
 }
 
+// Fills n 16-bit values.
+void Fill16(uint16_t* p, size_t n, uint16_t v) {
+    if ((v & 0xFF) == (v >> 8)) {
+        std::memset(p, v & 0xFF, n * sizeof(uint16_t));
+        return;
+    }
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i w = _mm_set1_epi16(static_cast<short>(v));
+    for (; i + 8 <= n; i += 8) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), w);
+#endif
+    for (; i < n; ++i) p[i] = v;
+}
+
+// Fills the rectangle [x1, x2) x [y1, y2), as one run when it spans whole rows.
+void FillRect16(uint16_t* base, int pitch, int x1, int y1, int x2, int y2, uint16_t v) {
+    if (x1 == 0 && x2 == pitch) {
+        Fill16(base + static_cast<std::ptrdiff_t>(y1) * pitch, static_cast<size_t>(y2 - y1) * static_cast<size_t>(pitch), v);
+        return;
+    }
+    for (int y = y1; y < y2; ++y) Fill16(base + static_cast<std::ptrdiff_t>(y) * pitch + x1, static_cast<size_t>(x2 - x1), v);
+}
+
 inline bool IsPow2(int v) { return v > 0 && (v & (v - 1)) == 0; }
 
 } // namespace
@@ -818,12 +841,9 @@ HRESULT RasterViewport::Clear2(DWORD count, const D3DRECT* rects, DWORD flags, D
     for (DWORD i = 0; i < count; ++i) {
         int x1 = std::max<LONG>(rects[i].x1, 0), y1 = std::max<LONG>(rects[i].y1, 0);
         int x2 = std::min<LONG>(rects[i].x2, t.width), y2 = std::min<LONG>(rects[i].y2, t.height);
-        for (int y = y1; y < y2; ++y) {
-            if ((flags & D3DCLEAR_TARGET) && t.color)
-                std::fill_n(t.color + static_cast<std::ptrdiff_t>(y) * t.colorPitch + x1, x2 - x1, px);
-            if ((flags & D3DCLEAR_ZBUFFER) && t.z)
-                std::fill_n(t.z + static_cast<std::ptrdiff_t>(y) * t.zPitch + x1, x2 - x1, zv);
-        }
+        if (x1 >= x2 || y1 >= y2) continue;
+        if ((flags & D3DCLEAR_TARGET) && t.color) FillRect16(t.color, t.colorPitch, x1, y1, x2, y2, px);
+        if ((flags & D3DCLEAR_ZBUFFER) && t.z) FillRect16(t.z, t.zPitch, x1, y1, x2, y2, zv);
     }
     return D3D_OK;
 }
