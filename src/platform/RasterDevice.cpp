@@ -176,11 +176,12 @@ struct EdgeWalk {
     }
 };
 
-// A triangle has at most two left and two right edges; unused slots hold walkers that never
-// limit a row.
+// Each edge's walker bounds a row from the left (q + offLeft) and from the right
+// (q + offRight); the offset of the side an edge does not bound is far beyond any column.
 struct TriSetup {
     int xmin, xmax, ymin, ymax;
-    EdgeWalk left[2], right[2];
+    EdgeWalk walk[3];
+    int64_t offLeft[3], offRight[3];
     float refX, refY;
     float a0[kAttrCount], dx[kAttrCount], dy[kAttrCount];
 };
@@ -190,11 +191,17 @@ inline int32_t Snap(float v) {
     return static_cast<int32_t>(t >= 0 ? t + 0.5f : t - 0.5f);
 }
 
-// floor(a / b) and the remainder, for b > 0.
+// floor(a / b) and the remainder, for b > 0 and |a| < 2^52: a double quotient, off by at
+// most one, then mended.
 inline void FloorDiv(int64_t a, int64_t b, int64_t& q, int64_t& r) {
-    q = a / b;
+    q = static_cast<int64_t>(static_cast<double>(a) / static_cast<double>(b));
     r = a - q * b;
-    if (r < 0) r += b, --q;
+    int64_t m = r >> 63; // -1 when r < 0
+    q += m;
+    r += b & m;
+    m = (b - 1 - r) >> 63; // -1 when r >= b
+    q -= m;
+    r -= b & m;
 }
 
 // A walker for the value floor(n / div) that changes by step / div per row.
@@ -240,8 +247,8 @@ bool Setup(const DrawCtx& c, const ScreenVert* v0, const ScreenVert* v1, const S
         const ScreenVert* b = v[(k + 1) % 3];
         int64_t dx = b->fx - a->fx, dy = b->fy - a->fy;
         e[k] = dx * (py - a->fy) - dy * (px - a->fx);
-        bool topLeft = dy < 0 || (dy == 0 && dx > 0);
-        if (!topLeft) e[k] -= 1;
+        const bool topLeft = dy < 0 || (dy == 0 && dx > 0);
+        e[k] -= static_cast<int64_t>(!topLeft);
         sx[k] = -dy * 16;
         sy[k] = dx * 16;
         if (sx[k] == 0) {
@@ -259,17 +266,20 @@ bool Setup(const DrawCtx& c, const ScreenVert* v0, const ScreenVert* v1, const S
     if (rowLo > rowHi) return false;
     s.ymax = s.ymin + static_cast<int>(rowHi);
     s.ymin += static_cast<int>(rowLo);
-    int nLeft = 0, nRight = 0;
+    constexpr int64_t kFar = int64_t(1) << 50;
     for (int k = 0; k < 3; ++k) {
+        // Left: floor((sx - 1 - e) / sx) = ceil(-e / sx); right: floor(e / -sx). Horizontal
+        // edges bound neither side (their rows are settled above).
         const int64_t ek = e[k] + sy[k] * rowLo;
-        if (sx[k] > 0)
-            s.left[nLeft++] = MakeWalk(-ek + sx[k] - 1, -sy[k], sx[k]);
-        else if (sx[k] < 0)
-            s.right[nRight++] = MakeWalk(ek, sy[k], -sx[k]);
+        const int64_t left = -static_cast<int64_t>(sx[k] > 0), right = -static_cast<int64_t>(sx[k] < 0);
+        const int64_t flat = ~(left | right);
+        const int64_t n = (((ek ^ left) - left) + ((sx[k] - 1) & left)) & ~flat;
+        const int64_t step = ((sy[k] ^ left) - left) & ~flat;
+        const int64_t div = (sx[k] < 0 ? -sx[k] : sx[k]) | (flat & 1);
+        s.walk[k] = MakeWalk(n, step, div);
+        s.offLeft[k] = ~left & -kFar;
+        s.offRight[k] = ~right & kFar;
     }
-    constexpr int64_t kFar = int64_t(1) << 40;
-    for (; nLeft < 2; ++nLeft) s.left[nLeft] = EdgeWalk{-kFar, 0, 0, 0, 1};
-    for (; nRight < 2; ++nRight) s.right[nRight] = EdgeWalk{kFar, 0, 0, 0, 1};
 
     // Gradients over the snapped positions.
     const float x0 = v0->fx * (1.0f / 16), y0 = v0->fy * (1.0f / 16);
@@ -376,8 +386,6 @@ void SpanPixels(const DrawCtx& c, const Span& p, int i, int n) {
 }
 
 #if defined(__SSE2__)
-constexpr bool kHaveBlocks = true;
-
 inline __m128 Clamp4(__m128 v, __m128 lo, __m128 hi) { return _mm_min_ps(_mm_max_ps(v, lo), hi); }
 
 // (a * b) >> 8 of 16-bit lanes whose product may need 17 bits.
@@ -422,145 +430,177 @@ struct DitherRows16 {
     }
 };
 const DitherRows16 kDither16;
+#endif
 
-// Blocks of four pixels of a span with flat colour or a power-of-two texture, lane for lane the
-// arithmetic of SpanPixels, so both give the same bits. A block may run past the span's end
-// (its extra lanes are computed and left unwritten) but not past room, the pixels there are in
-// the row. Returns where the pixels left over start.
+// The spans of a set-up triangle, top to bottom: f(y, first column, pixel count).
+template <class F>
+inline void ForEachSpan(const DrawCtx& c, const TriSetup& s, F&& f) {
+    EdgeWalk w0 = s.walk[0], w1 = s.walk[1], w2 = s.walk[2];
+    const int64_t limit = s.xmax - s.xmin;
+    uint64_t pixels = 0;
+    for (int y = s.ymin; y <= s.ymax; ++y) {
+        const int64_t lo = std::max({int64_t(0), w0.q + s.offLeft[0], w1.q + s.offLeft[1], w2.q + s.offLeft[2]});
+        const int64_t hi = std::min({limit, w0.q + s.offRight[0], w1.q + s.offRight[1], w2.q + s.offRight[2]});
+        w0.Step();
+        w1.Step();
+        w2.Step();
+        if (lo > hi) continue;
+        const int n = static_cast<int>(hi - lo) + 1;
+        pixels += static_cast<uint64_t>(n);
+        f(y, s.xmin + static_cast<int>(lo), n);
+    }
+    c.stats->pixels += pixels;
+}
+
+// A span's attributes at its first pixel.
+template <bool SHADE>
+inline Span SpanAt(const DrawCtx& c, const TriSetup& s, int y, int xs) {
+    const float fx = static_cast<float>(xs) - s.refX, fy = static_cast<float>(y) - s.refY;
+    auto at = [&](int i) { return s.a0[i] + s.dx[i] * fx + s.dy[i] * fy; };
+    Span p;
+    p.z0 = at(kAz), p.dz = s.dx[kAz];
+    p.rhw0 = at(kArhw), p.drhw = s.dx[kArhw];
+    p.uw0 = at(kAuw), p.duw = s.dx[kAuw];
+    p.vw0 = at(kAvw), p.dvw = s.dx[kAvw];
+    if constexpr (SHADE) {
+        p.r0 = at(kAr), p.dr = s.dx[kAr];
+        p.g0 = at(kAg), p.dg = s.dx[kAg];
+        p.b0 = at(kAb), p.db = s.dx[kAb];
+        p.al0 = at(kAa), p.dal = s.dx[kAa];
+    }
+    p.cp = c.color + static_cast<std::ptrdiff_t>(y) * c.colorPitch + xs;
+    p.zp = c.zbuf ? c.zbuf + static_cast<std::ptrdiff_t>(y) * c.zPitch + xs : nullptr;
+    p.xs = xs;
+    p.y = y;
+    return p;
+}
+
+// Rows and spans of one set-up triangle, a pixel at a time, specialised per state.
+template <int ZM, int TM, bool FOG, bool BLEND, bool SHADE>
+void Rasterize(const DrawCtx& c, const TriSetup& s) {
+    ForEachSpan(c, s, [&](int y, int xs, int n) { SpanPixels<ZM, TM, FOG, BLEND, SHADE>(c, SpanAt<SHADE>(c, s, y, xs), 0, n); });
+}
+
+#if defined(__SSE2__)
+// The same for flat colour or a power-of-two texture without shading, in blocks of four pixels
+// that are lane for lane the arithmetic of SpanPixels, so both give the same bits. A block may
+// run past its span's end (the extra lanes are computed and left unwritten) but not past the
+// scissor's right side; what is left there goes a pixel at a time.
 template <int ZM, int TM, bool FOG, bool BLEND>
-inline int SpanBlocks(const DrawCtx& c, const Span& p, int n, int room) {
+void RasterizeBlocks(const DrawCtx& c, const TriSetup& s) {
     static_assert(TM != kTexAny);
-    const __m128i laneI = _mm_setr_epi32(0, 1, 2, 3);
-    const __m128i vn = _mm_set1_epi32(n);
-    const __m128 zero = _mm_setzero_ps();
-    uint16_t* cp = p.cp;
-    uint16_t* zp = p.zp;
-    const int16_t* drow = (c.dither == kDither.ordered ? kDither16.ordered : kDither16.round)[p.y & 3];
+    // Everything in locals: the vector stores may alias any memory, so nothing is reloaded.
+    uint16_t* const color = c.color;
+    uint16_t* const zbuf = c.zbuf;
+    const std::ptrdiff_t colorPitch = c.colorPitch, zPitch = c.zPitch;
+    const int scX1 = c.scX1;
+    const uint16_t* const tex = c.tex;
+    const int16_t(*const dither)[8] = c.dither == kDither.ordered ? kDither16.ordered : kDither16.round;
     const bool keyed = c.key <= 0xFFFFu;
     const __m128i key16 = _mm_set1_epi16(static_cast<short>(c.key & 0xFFFF));
     const __m128i flatW = _mm_set1_epi16(static_cast<short>(c.flatAlpha));
     const __m128i invFlatW = _mm_set1_epi16(static_cast<short>(256 - c.flatAlpha));
-    const __m128i w256 = _mm_set1_epi16(256);
+    const __m128i flat16 = _mm_set1_epi16(static_cast<short>(c.flat565));
     const Rgb16 fogC(_mm_set1_epi16(static_cast<short>(Pack(c.fogSpread << 8))));
+    const __m128i maskU = _mm_set1_epi32(static_cast<int>(c.maskU)), maskV = _mm_set1_epi32(static_cast<int>(c.maskV));
     const __m128i shiftV = _mm_cvtsi32_si128(TM == kTexPow2 ? __builtin_ctz(static_cast<unsigned>(c.texW)) : 0);
-    int i = 0;
-    for (; i < n && i + 4 <= room; i += 4) {
-        const __m128i ii = _mm_add_epi32(_mm_set1_epi32(i), laneI);
-        const __m128 fi = _mm_cvtepi32_ps(ii);
-        __m128i keep = _mm_cmplt_epi32(ii, vn);
-        __m128i zi = _mm_setzero_si128(), zb16 = _mm_setzero_si128();
-        if constexpr (ZM != kZOff) {
-            zi = _mm_cvttps_epi32(Clamp4(_mm_add_ps(_mm_set1_ps(p.z0), _mm_mul_ps(_mm_set1_ps(p.dz), fi)), zero,
-                                         _mm_set1_ps(65535.0f)));
-            zb16 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(zp + i));
-            keep = _mm_andnot_si128(_mm_cmpgt_epi32(zi, _mm_unpacklo_epi16(zb16, _mm_setzero_si128())), keep);
-        }
-        __m128i keep16 = _mm_packs_epi32(keep, keep);
-        __m128 w = _mm_set1_ps(1.0f);
-        if constexpr (TM != kTexOff || FOG)
-            w = _mm_div_ps(_mm_set1_ps(1.0f), _mm_max_ps(_mm_set1_ps(1e-9f), _mm_add_ps(_mm_set1_ps(p.rhw0),
-                                                                                   _mm_mul_ps(_mm_set1_ps(p.drhw), fi))));
-        __m128i src16;
-        if constexpr (TM == kTexPow2) {
-            const __m128 lim = _mm_set1_ps(1073741824.0f), nlim = _mm_set1_ps(-1073741824.0f);
-            const __m128 tu = Clamp4(_mm_mul_ps(_mm_mul_ps(_mm_add_ps(_mm_set1_ps(p.uw0), _mm_mul_ps(_mm_set1_ps(p.duw), fi)), w),
-                                                _mm_set1_ps(c.texScaleU)), nlim, lim);
-            const __m128 tv = Clamp4(_mm_mul_ps(_mm_mul_ps(_mm_add_ps(_mm_set1_ps(p.vw0), _mm_mul_ps(_mm_set1_ps(p.dvw), fi)), w),
-                                                _mm_set1_ps(c.texScaleV)), nlim, lim);
-            const __m128i iu = _mm_and_si128(_mm_srai_epi32(_mm_cvttps_epi32(tu), 8), _mm_set1_epi32(static_cast<int>(c.maskU)));
-            const __m128i iv = _mm_and_si128(_mm_srai_epi32(_mm_cvttps_epi32(tv), 8), _mm_set1_epi32(static_cast<int>(c.maskV)));
-            alignas(16) int32_t ix[4];
-            _mm_store_si128(reinterpret_cast<__m128i*>(ix), _mm_or_si128(_mm_sll_epi32(iv, shiftV), iu));
-            src16 = _mm_setr_epi16(static_cast<short>(c.tex[ix[0]]), static_cast<short>(c.tex[ix[1]]),
-                                   static_cast<short>(c.tex[ix[2]]), static_cast<short>(c.tex[ix[3]]), 0, 0, 0, 0);
-            if (keyed) keep16 = _mm_andnot_si128(_mm_cmpeq_epi16(src16, key16), keep16);
-        } else {
-            src16 = _mm_set1_epi16(static_cast<short>(c.flat565));
-        }
-        const __m128i dst16 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(cp + i));
-        __m128i out;
-        if constexpr (!FOG && !BLEND) {
-            out = src16;
-        } else {
-            const __m128i dith = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(drow + ((p.xs + i) & 3)));
-            const Rgb16 s(src16);
-            if constexpr (FOG) {
-                __m128i f = _mm_cvttps_epi32(Clamp4(_mm_add_ps(_mm_mul_ps(w, _mm_set1_ps(c.fogScale)), _mm_set1_ps(c.fogBias)),
-                                                    zero, _mm_set1_ps(256.0f)));
-                f = _mm_packs_epi32(f, f);
-                if constexpr (BLEND) {
-                    const __m128i w1 = MulShift8(flatW, f);
-                    out = Mix3(s, w1, fogC, _mm_sub_epi16(flatW, w1), Rgb16(dst16), invFlatW, dith);
-                } else {
-                    out = Mix2(s, f, fogC, _mm_sub_epi16(w256, f), dith);
-                }
-            } else {
-                out = Mix2(s, flatW, Rgb16(dst16), invFlatW, dith);
-            }
-        }
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(cp + i),
-                         _mm_or_si128(_mm_and_si128(keep16, out), _mm_andnot_si128(keep16, dst16)));
-        if constexpr (ZM == kZTestWrite) {
-            __m128i z16 = _mm_sub_epi32(zi, _mm_set1_epi32(32768));
-            z16 = _mm_xor_si128(_mm_packs_epi32(z16, z16), _mm_set1_epi16(static_cast<short>(0x8000)));
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(zp + i),
-                             _mm_or_si128(_mm_and_si128(keep16, z16), _mm_andnot_si128(keep16, zb16)));
-        }
-    }
-    return i;
-}
-#else
-constexpr bool kHaveBlocks = false;
-template <int ZM, int TM, bool FOG, bool BLEND>
-inline int SpanBlocks(const DrawCtx&, const Span&, int, int) { return 0; }
-#endif
+    const __m128 texScaleU = _mm_set1_ps(c.texScaleU), texScaleV = _mm_set1_ps(c.texScaleV);
+    const __m128 fogScale = _mm_set1_ps(c.fogScale), fogBias = _mm_set1_ps(c.fogBias);
+    const __m128 dz = _mm_set1_ps(s.dx[kAz]), drhw = _mm_set1_ps(s.dx[kArhw]);
+    const __m128 duw = _mm_set1_ps(s.dx[kAuw]), dvw = _mm_set1_ps(s.dx[kAvw]);
+    const __m128i laneI = _mm_setr_epi32(0, 1, 2, 3);
+    const __m128 laneF = _mm_setr_ps(0, 1, 2, 3);
 
-// Rows and spans of one set-up triangle, specialised per state.
-template <int ZM, int TM, bool FOG, bool BLEND, bool SHADE>
-void Rasterize(const DrawCtx& c, const TriSetup& s) {
-    EdgeWalk l0 = s.left[0], l1 = s.left[1], r0 = s.right[0], r1 = s.right[1];
-    const int64_t limit = s.xmax - s.xmin;
-    uint64_t pixels = 0;
-    for (int y = s.ymin; y <= s.ymax; ++y) {
-        const int64_t lo = std::max({int64_t(0), l0.q, l1.q}), hi = std::min({limit, r0.q, r1.q});
-        l0.Step();
-        l1.Step();
-        r0.Step();
-        r1.Step();
-        if (lo > hi) continue;
-
-        const int xs = s.xmin + static_cast<int>(lo);
-        const int n = static_cast<int>(hi - lo) + 1;
-        pixels += static_cast<uint64_t>(n);
+    ForEachSpan(c, s, [&](int y, int xs, int n) {
         const float fx = static_cast<float>(xs) - s.refX, fy = static_cast<float>(y) - s.refY;
         auto at = [&](int i) { return s.a0[i] + s.dx[i] * fx + s.dy[i] * fy; };
-        Span p;
-        p.z0 = at(kAz), p.dz = s.dx[kAz];
-        p.rhw0 = at(kArhw), p.drhw = s.dx[kArhw];
-        p.uw0 = at(kAuw), p.duw = s.dx[kAuw];
-        p.vw0 = at(kAvw), p.dvw = s.dx[kAvw];
-        if constexpr (SHADE) {
-            p.r0 = at(kAr), p.dr = s.dx[kAr];
-            p.g0 = at(kAg), p.dg = s.dx[kAg];
-            p.b0 = at(kAb), p.db = s.dx[kAb];
-            p.al0 = at(kAa), p.dal = s.dx[kAa];
-        }
-        p.cp = c.color + static_cast<std::ptrdiff_t>(y) * c.colorPitch + xs;
-        p.zp = ZM != kZOff ? c.zbuf + static_cast<std::ptrdiff_t>(y) * c.zPitch + xs : nullptr;
-        p.xs = xs;
-        p.y = y;
+        const __m128 z0 = _mm_set1_ps(at(kAz)), rhw0 = _mm_set1_ps(at(kArhw));
+        const __m128 uw0 = _mm_set1_ps(at(kAuw)), vw0 = _mm_set1_ps(at(kAvw));
+        uint16_t* const cp = color + static_cast<std::ptrdiff_t>(y) * colorPitch + xs;
+        uint16_t* const zp = ZM != kZOff ? zbuf + static_cast<std::ptrdiff_t>(y) * zPitch + xs : nullptr;
+        const int16_t* const drow = dither[y & 3];
+        const int room = scX1 - xs + 1; // pixels of the row from xs on
+        const __m128i vn = _mm_set1_epi32(n);
+        __m128i ii = laneI;
+        __m128 fi = laneF;
         int i = 0;
-        if constexpr (kHaveBlocks && TM != kTexAny && !SHADE) i = SpanBlocks<ZM, TM, FOG, BLEND>(c, p, n, c.scX1 - xs + 1);
-        if (i < n) SpanPixels<ZM, TM, FOG, BLEND, SHADE>(c, p, i, n);
-    }
-    c.stats->pixels += pixels;
+        for (; i < n && i + 4 <= room; i += 4, ii = _mm_add_epi32(ii, _mm_set1_epi32(4)), fi = _mm_add_ps(fi, _mm_set1_ps(4.0f))) {
+            __m128i keep = _mm_cmplt_epi32(ii, vn);
+            __m128i zi = _mm_setzero_si128(), zb16 = _mm_setzero_si128();
+            if constexpr (ZM != kZOff) {
+                zi = _mm_cvttps_epi32(Clamp4(_mm_add_ps(z0, _mm_mul_ps(dz, fi)), _mm_setzero_ps(), _mm_set1_ps(65535.0f)));
+                zb16 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(zp + i));
+                keep = _mm_andnot_si128(_mm_cmpgt_epi32(zi, _mm_unpacklo_epi16(zb16, _mm_setzero_si128())), keep);
+            }
+            __m128i keep16 = _mm_packs_epi32(keep, keep);
+            __m128 w = _mm_set1_ps(1.0f);
+            if constexpr (TM != kTexOff || FOG)
+                w = _mm_div_ps(_mm_set1_ps(1.0f), _mm_max_ps(_mm_set1_ps(1e-9f), _mm_add_ps(rhw0, _mm_mul_ps(drhw, fi))));
+            __m128i src16;
+            if constexpr (TM == kTexPow2) {
+                const __m128 lim = _mm_set1_ps(1073741824.0f), nlim = _mm_set1_ps(-1073741824.0f);
+                const __m128 tu = Clamp4(_mm_mul_ps(_mm_mul_ps(_mm_add_ps(uw0, _mm_mul_ps(duw, fi)), w), texScaleU), nlim, lim);
+                const __m128 tv = Clamp4(_mm_mul_ps(_mm_mul_ps(_mm_add_ps(vw0, _mm_mul_ps(dvw, fi)), w), texScaleV), nlim, lim);
+                const __m128i iu = _mm_and_si128(_mm_srai_epi32(_mm_cvttps_epi32(tu), 8), maskU);
+                const __m128i iv = _mm_and_si128(_mm_srai_epi32(_mm_cvttps_epi32(tv), 8), maskV);
+                alignas(16) uint32_t ix[4];
+                _mm_store_si128(reinterpret_cast<__m128i*>(ix), _mm_or_si128(_mm_sll_epi32(iv, shiftV), iu));
+                src16 = _mm_cvtsi32_si128(tex[ix[0]] | (static_cast<uint32_t>(tex[ix[1]]) << 16));
+                src16 = _mm_unpacklo_epi32(src16, _mm_cvtsi32_si128(tex[ix[2]] | (static_cast<uint32_t>(tex[ix[3]]) << 16)));
+                if (keyed) keep16 = _mm_andnot_si128(_mm_cmpeq_epi16(src16, key16), keep16);
+            } else {
+                src16 = flat16;
+            }
+            const __m128i dst16 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(cp + i));
+            __m128i out;
+            if constexpr (!FOG && !BLEND) {
+                out = src16;
+            } else {
+                const __m128i dith = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(drow + ((xs + i) & 3)));
+                const Rgb16 sc(src16);
+                if constexpr (FOG) {
+                    __m128i f = _mm_cvttps_epi32(Clamp4(_mm_add_ps(_mm_mul_ps(w, fogScale), fogBias), _mm_setzero_ps(),
+                                                        _mm_set1_ps(256.0f)));
+                    f = _mm_packs_epi32(f, f);
+                    if constexpr (BLEND) {
+                        const __m128i w1 = MulShift8(flatW, f);
+                        out = Mix3(sc, w1, fogC, _mm_sub_epi16(flatW, w1), Rgb16(dst16), invFlatW, dith);
+                    } else {
+                        out = Mix2(sc, f, fogC, _mm_sub_epi16(_mm_set1_epi16(256), f), dith);
+                    }
+                } else {
+                    out = Mix2(sc, flatW, Rgb16(dst16), invFlatW, dith);
+                }
+            }
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(cp + i),
+                             _mm_or_si128(_mm_and_si128(keep16, out), _mm_andnot_si128(keep16, dst16)));
+            if constexpr (ZM == kZTestWrite) {
+                __m128i z16 = _mm_sub_epi32(zi, _mm_set1_epi32(32768));
+                z16 = _mm_xor_si128(_mm_packs_epi32(z16, z16), _mm_set1_epi16(static_cast<short>(0x8000)));
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(zp + i),
+                                 _mm_or_si128(_mm_and_si128(keep16, z16), _mm_andnot_si128(keep16, zb16)));
+            }
+        }
+        if (i < n) SpanPixels<ZM, TM, FOG, BLEND, false>(c, SpanAt<false>(c, s, y, xs), i, n);
+    });
+}
+#endif
+
+// The loop for a state: in blocks where the state allows it.
+template <int ZM, int TM, bool FOG, bool BLEND, bool SHADE>
+constexpr auto RasterFor() {
+#if defined(__SSE2__)
+    if constexpr (TM != kTexAny && !SHADE) return &RasterizeBlocks<ZM, TM, FOG, BLEND>;
+    else
+#endif
+    return &Rasterize<ZM, TM, FOG, BLEND, SHADE>;
 }
 
 using RasterFn = void (*)(const DrawCtx&, const TriSetup&);
 
 template <int ZM, int TM, bool FOG, bool BLEND>
 constexpr RasterFn PickShade(bool shade) {
-    return shade ? &Rasterize<ZM, TM, FOG, BLEND, true> : &Rasterize<ZM, TM, FOG, BLEND, false>;
+    return shade ? RasterFor<ZM, TM, FOG, BLEND, true>() : RasterFor<ZM, TM, FOG, BLEND, false>();
 }
 template <int ZM, int TM, bool FOG>
 constexpr RasterFn PickBlend(bool blend, bool shade) {
