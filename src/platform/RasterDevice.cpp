@@ -483,9 +483,10 @@ void Rasterize(const DrawCtx& c, const TriSetup& s) {
 
 #if defined(__SSE2__)
 // The same for flat colour or a power-of-two texture without shading, in blocks of four pixels
-// that are lane for lane the arithmetic of SpanPixels, so both give the same bits. A block may
-// run past its span's end (the extra lanes are computed and left unwritten) but not past the
-// scissor's right side; what is left there goes a pixel at a time.
+// that are lane for lane the arithmetic of SpanPixels, so both give the same bits (without
+// fused multiply-adds, as in the baseline x86-64 build). A block may run past its span's end
+// (the extra lanes write back what they read) but not past the scissor's right side; what is
+// left there goes a pixel at a time.
 template <int ZM, int TM, bool FOG, bool BLEND>
 void RasterizeBlocks(const DrawCtx& c, const TriSetup& s) {
     static_assert(TM != kTexAny);

@@ -21,6 +21,11 @@
 //   modulated by the diffuse colour, and the alpha is the diffuse alpha.
 // - Blending: off, or SRCALPHA / INVSRCALPHA (any other pair is drawn as that pair; ONE / ZERO
 //   is opaque). With DITHERENABLE the blended and fogged colours get a 4x4 ordered dither.
+// - Speed: vertices are transformed four at a time, and the spans of triangles that need no
+//   colour interpolated (one flat colour untextured, or a power-of-two texture under a white
+//   diffuse colour of any alpha) are drawn four pixels at a time, with SSE2. The blocks do,
+//   lane for lane, the arithmetic of the one-at-a-time paths (which draw everything else, and
+//   everything in a build without SSE2), so both give the same bits: change them together.
 #pragma once
 
 #include "platform/Math3DTypes.h"
