@@ -1,4 +1,5 @@
 #include "device/ActionTable.h"
+#include "platform/Bytes.h"
 
 #include "platform/Input.h"
 
@@ -27,19 +28,6 @@ constexpr actionDef kDefaults[kActionTableRows] = {
     {ACTION_COLLECTION, "Collection Screen", DIK_F4, 0, 0, 1},
 };
 
-void put32(uint8_t* p, int32_t v) {
-    uint32_t u = static_cast<uint32_t>(v);
-    p[0] = static_cast<uint8_t>(u);
-    p[1] = static_cast<uint8_t>(u >> 8);
-    p[2] = static_cast<uint8_t>(u >> 16);
-    p[3] = static_cast<uint8_t>(u >> 24);
-}
-
-int32_t get32(const uint8_t* p) {
-    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                                (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));
-}
-
 } // namespace
 
 actionDef g_actionTable[kActionTableRows] = {
@@ -53,20 +41,20 @@ int g_nActionCount = kActionTableRows;
 const actionDef* DefaultActionTable() { return kDefaults; }
 
 void WriteActionDef(const actionDef& row, uint8_t out[kActionDefFileSize]) {
-    put32(out + 0, row.action);
-    put32(out + 4, 0);
-    put32(out + 8, row.key);
-    put32(out + 12, row.reserved1);
-    put32(out + 16, row.reserved2);
-    put32(out + 20, row.mode);
+    platform::PutLEI32(out + 0, row.action);
+    platform::PutLEI32(out + 4, 0);
+    platform::PutLEI32(out + 8, row.key);
+    platform::PutLEI32(out + 12, row.reserved1);
+    platform::PutLEI32(out + 16, row.reserved2);
+    platform::PutLEI32(out + 20, row.mode);
 }
 
 bool ReadActionDef(const uint8_t* bytes, size_t size, actionDef& row) {
     if (!bytes || size < kActionDefFileSize) return false;
-    row.action = get32(bytes + 0);
-    row.key = get32(bytes + 8);
-    row.reserved1 = get32(bytes + 12);
-    row.reserved2 = get32(bytes + 16);
-    row.mode = get32(bytes + 20);
+    row.action = platform::GetLEI32(bytes + 0);
+    row.key = platform::GetLEI32(bytes + 8);
+    row.reserved1 = platform::GetLEI32(bytes + 12);
+    row.reserved2 = platform::GetLEI32(bytes + 16);
+    row.mode = platform::GetLEI32(bytes + 20);
     return true;
 }

@@ -102,9 +102,10 @@ void CDirectInput::Poll() {
         if ((down && b.mode == 0) || (down && !wasDown && b.mode == 1)) m_actions |= uint64_t{1} << b.action;
     }
 
-    auto clamp = [](int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); };
-    m_nPointerX = clamp(m_nPointerX + m_mouse.lX, m_nPointerMinX, m_nPointerMaxX - 1);
-    m_nPointerY = clamp(m_nPointerY + m_mouse.lY, m_nPointerMinY, m_nPointerMaxY - 1);
+    // Summed in 64 bits: a huge motion must not wrap round to the other edge.
+    auto clamp = [](int64_t v, int lo, int hi) { return static_cast<int>(v < lo ? lo : (v > hi ? hi : v)); };
+    m_nPointerX = clamp(int64_t{m_nPointerX} + m_mouse.lX, m_nPointerMinX, m_nPointerMaxX - 1);
+    m_nPointerY = clamp(int64_t{m_nPointerY} + m_mouse.lY, m_nPointerMinY, m_nPointerMaxY - 1);
 
     // Recording: each frame is on disk before the next one starts.
     if (m_nDemoMode == 1 && m_demoFile) {

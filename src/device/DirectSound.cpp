@@ -1,4 +1,5 @@
 #include "device/DirectSound.h"
+#include "platform/Bytes.h"
 
 #include "platform/Files.h"
 
@@ -15,11 +16,6 @@ const waveFormatEntry g_waveFormats[3] = {{1, 44100}, {1, 22050}, {1, 11025}};
 
 namespace {
 
-uint32_t get32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
-
 WaveFormat monoFormat(DWORD rate) {
     WaveFormat f;
     f.channels = 1;
@@ -35,14 +31,14 @@ WaveFormat monoFormat(DWORD rate) {
 bool CheckWave(const uint8_t* bytes, size_t size, const uint8_t** data, int32_t* dataSize, int32_t* format) {
     if (!bytes || size < 28) return false;
     if (std::memcmp(bytes, "RIFF", 4) != 0 || std::memcmp(bytes + 8, "WAVEfmt ", 8) != 0) return false;
-    uint64_t fmtSize = get32(bytes + 16);
+    uint64_t fmtSize = platform::GetLE32(bytes + 16);
     int channels = bytes[22] | (bytes[23] << 8);
-    int rate = static_cast<int>(get32(bytes + 24));
+    int rate = static_cast<int>(platform::GetLE32(bytes + 24));
     uint64_t pos = 20 + fmtSize;
     // Chunks follow one another with no padding; a chunk must at least have its header here.
     while (pos + 8 <= size) {
         const uint8_t* chunk = bytes + pos;
-        uint64_t len = get32(chunk + 4);
+        uint64_t len = platform::GetLE32(chunk + 4);
         if (std::memcmp(chunk, "data", 4) == 0) {
             for (int i = 0; i < 3; ++i) {
                 if (g_waveFormats[i].channels == channels && g_waveFormats[i].samplesPerSec == rate) {

@@ -1,4 +1,5 @@
 #include "files/Controls.h"
+#include "platform/Bytes.h"
 
 #include "files/Profile.h"
 #include "platform/AtomicFile.h"
@@ -15,12 +16,6 @@ namespace {
 
 constexpr size_t kHeaderSize = 20;
 constexpr size_t kMaxFileSize = 64 * 1024;
-
-int32_t get32(const uint8_t* p) {
-    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                                (static_cast<uint32_t>(p[2]) << 16) |
-                                (static_cast<uint32_t>(p[3]) << 24));
-}
 
 bool isWholeControls(std::string_view bytes) {
     actionDef table[kActionTableRows];
@@ -44,7 +39,7 @@ std::vector<uint8_t> SerializeControls(const actionDef (&table)[kActionTableRows
 bool ParseControls(std::string_view text, actionDef (&table)[kActionTableRows]) {
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text.data());
     if (text.size() < kHeaderSize || std::memcmp(bytes, kControlsId, 16) != 0) return false;
-    if (get32(bytes + 16) != kActionTableRows) return false;
+    if (platform::GetLEI32(bytes + 16) != kActionTableRows) return false;
     if (text.size() < kHeaderSize + kActionTableRows * kActionDefFileSize) return false;
     const actionDef* defaults = DefaultActionTable();
     actionDef rows[kActionTableRows];

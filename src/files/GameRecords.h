@@ -135,7 +135,7 @@ void SetHangInfo(int32_t nSpecies, float fScale, float x, float y, float z);
 void SetCampaignTargets();
 
 // What the records take from other parts of the game, installed by them at start-up: the
-// current diver's name (the holder MakeRecord uses; empty while unset), the current profile's
+// current profile's name (the holder MakeRecord uses; empty while unset), the current profile's
 // targets array that SetCampaignTargets fills (not filled while unset), and the string table
 // (MakeRecord's place is string 250 + g_nLocation; while unset, or when the table has no such
 // string, the built-in names of locations 0 to 5, the same texts).

@@ -1,4 +1,5 @@
 #include "files/Profile.h"
+#include "platform/Bytes.h"
 #include "platform/Text.h"
 
 #include "app/GameState.h"
@@ -32,32 +33,21 @@ void report(const std::string& text) {
     std::fprintf(stderr, "marrowfin: %s\n", text.c_str());
 }
 
-void put32(uint8_t* p, int32_t v) {
-    uint32_t u = static_cast<uint32_t>(v);
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<uint8_t>(u >> (8 * i));
-}
-
-int32_t get32(const uint8_t* p) {
-    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                                (static_cast<uint32_t>(p[2]) << 16) |
-                                (static_cast<uint32_t>(p[3]) << 24));
-}
-
 void putTable(uint8_t* p, const int32_t (&t)[6][3]) {
     for (int l = 0; l < 6; ++l)
         for (int i = 0; i < 3; ++i)
-            put32(p + 4 * (l * 3 + i), t[l][i]);
+            platform::PutLEI32(p + 4 * (l * 3 + i), t[l][i]);
 }
 
 void getTable(const uint8_t* p, int32_t (&t)[6][3]) {
     for (int l = 0; l < 6; ++l)
         for (int i = 0; i < 3; ++i)
-            t[l][i] = get32(p + 4 * (l * 3 + i));
+            t[l][i] = platform::GetLEI32(p + 4 * (l * 3 + i));
 }
 
+// The holder of a new record is the current profile's name (63 characters at most).
 std::string holderName() {
-    return GetCurrentDiver();
+    return g_profile.Name();
 }
 
 const char kHex[] = "0123456789ABCDEF";
@@ -85,18 +75,18 @@ void diverProfile::SetName(std::string_view text) {
 
 void WriteProfileBytes(const diverProfile& p, uint8_t out[kProfileSize]) {
     std::memcpy(out + 0, p.signature, 16);
-    put32(out + 16, p.nFirstOpenLocation);
+    platform::PutLEI32(out + 16, p.nFirstOpenLocation);
     putTable(out + 20, p.best);
     putTable(out + 92, p.targets);
-    put32(out + 164, p.reserved);
+    platform::PutLEI32(out + 164, p.reserved);
     std::memcpy(out + 168, p.name, 64);
     out[168 + 63] = 0;
-    put32(out + 232, p.bFemale);
-    put32(out + 236, p.nSkill);
-    put32(out + 240, p.nSuit);
-    put32(out + 244, p.nFins);
-    put32(out + 248, p.nSnorkel);
-    put32(out + 252, p.nMask);
+    platform::PutLEI32(out + 232, p.bFemale);
+    platform::PutLEI32(out + 236, p.nSkill);
+    platform::PutLEI32(out + 240, p.nSuit);
+    platform::PutLEI32(out + 244, p.nFins);
+    platform::PutLEI32(out + 248, p.nSnorkel);
+    platform::PutLEI32(out + 252, p.nMask);
 }
 
 std::vector<uint8_t> ProfileBytes(const diverProfile& p) {
@@ -108,18 +98,18 @@ std::vector<uint8_t> ProfileBytes(const diverProfile& p) {
 diverProfile ProfileFromBytes(const uint8_t bytes[kProfileSize]) {
     diverProfile p;
     std::memcpy(p.signature, bytes + 0, 16);
-    p.nFirstOpenLocation = get32(bytes + 16);
+    p.nFirstOpenLocation = platform::GetLEI32(bytes + 16);
     getTable(bytes + 20, p.best);
     getTable(bytes + 92, p.targets);
-    p.reserved = get32(bytes + 164);
+    p.reserved = platform::GetLEI32(bytes + 164);
     std::memcpy(p.name, bytes + 168, 64);
     p.name[63] = 0;
-    p.bFemale = get32(bytes + 232);
-    p.nSkill = get32(bytes + 236);
-    p.nSuit = get32(bytes + 240);
-    p.nFins = get32(bytes + 244);
-    p.nSnorkel = get32(bytes + 248);
-    p.nMask = get32(bytes + 252);
+    p.bFemale = platform::GetLEI32(bytes + 232);
+    p.nSkill = platform::GetLEI32(bytes + 236);
+    p.nSuit = platform::GetLEI32(bytes + 240);
+    p.nFins = platform::GetLEI32(bytes + 244);
+    p.nSnorkel = platform::GetLEI32(bytes + 248);
+    p.nMask = platform::GetLEI32(bytes + 252);
     return p;
 }
 

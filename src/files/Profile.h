@@ -130,7 +130,7 @@ bool WriteDiverFile(const std::string& gameName, const std::vector<uint8_t>& byt
 
 // ---- start-up ----
 
-// Gives the records the current diver's name as the holder of new records and the current
+// Gives the records the current profile's name as the holder of new records and the current
 // profile's targets as the place the campaign targets go.
 void InstallProfileHooks();
 // Start-up: installs the hooks, reads the current diver's profile into g_profile and loads

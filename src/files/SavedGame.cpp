@@ -1,4 +1,5 @@
 #include "files/SavedGame.h"
+#include "platform/Bytes.h"
 #include "platform/Text.h"
 
 #include "app/GameState.h"
@@ -18,18 +19,6 @@ namespace {
 
 constexpr const char* kExtension = ".mfn";
 constexpr size_t kMaxFileSize = 64 * 1024;
-
-void put32(uint8_t* p, int32_t v) {
-    uint32_t u = static_cast<uint32_t>(v);
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<uint8_t>(u >> (8 * i));
-}
-
-int32_t get32(const uint8_t* p) {
-    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                                (static_cast<uint32_t>(p[2]) << 16) |
-                                (static_cast<uint32_t>(p[3]) << 24));
-}
 
 char lower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -64,13 +53,13 @@ std::vector<uint8_t> SerializeSavedGame(const savedGame& game) {
     WriteProfileBytes(game.profile, out.data());
     std::memcpy(out.data(), kSavedGameId, 16);
     std::memcpy(out.data() + 256, game.reserved, kProfileReservedSize);
-    put32(out.data() + 276, game.nLocation);
-    put32(out.data() + 280, game.nGameType);
+    platform::PutLEI32(out.data() + 276, game.nLocation);
+    platform::PutLEI32(out.data() + 280, game.nGameType);
     for (int i = 0; i < 3; ++i) {
-        put32(out.data() + 284 + 8 * i, game.nCatch[i]);
-        put32(out.data() + 288 + 8 * i, game.nTargetSpecies[i]);
+        platform::PutLEI32(out.data() + 284 + 8 * i, game.nCatch[i]);
+        platform::PutLEI32(out.data() + 288 + 8 * i, game.nTargetSpecies[i]);
     }
-    put32(out.data() + 308, game.nBlackouts);
+    platform::PutLEI32(out.data() + 308, game.nBlackouts);
     return out;
 }
 
@@ -81,13 +70,13 @@ bool ParseSavedGame(std::string_view text, savedGame& out) {
     savedGame g;
     g.profile = ProfileFromBytes(bytes);
     std::memcpy(g.reserved, bytes + 256, kProfileReservedSize);
-    g.nLocation = get32(bytes + 276);
-    g.nGameType = get32(bytes + 280);
+    g.nLocation = platform::GetLEI32(bytes + 276);
+    g.nGameType = platform::GetLEI32(bytes + 280);
     for (int i = 0; i < 3; ++i) {
-        g.nCatch[i] = get32(bytes + 284 + 8 * i);
-        g.nTargetSpecies[i] = get32(bytes + 288 + 8 * i);
+        g.nCatch[i] = platform::GetLEI32(bytes + 284 + 8 * i);
+        g.nTargetSpecies[i] = platform::GetLEI32(bytes + 288 + 8 * i);
     }
-    g.nBlackouts = get32(bytes + 308);
+    g.nBlackouts = platform::GetLEI32(bytes + 308);
     // The location indexes the best results, the level names and the location names.
     if (g.nLocation < 0 || g.nLocation > 5) return false;
     if (g.nGameType != 0 && g.nGameType != 1) return false;

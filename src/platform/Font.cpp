@@ -1,9 +1,7 @@
 #include "platform/Font.h"
 
 #include "platform/Window.h"
-#include "platform/res/FontMetrics.h"
 
-#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
@@ -13,7 +11,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <strings.h>
 
 namespace platform::gfx {
 namespace {
@@ -26,9 +23,6 @@ FT_Library Library() {
     }();
     return lib;
 }
-
-// Fontconfig is set up once for the process (and closed at exit) by the resource fonts.
-bool FontconfigReady() { return platform::res::FontconfigReady(); }
 
 void Put32(uint8_t* p, uint32_t v) {
     p[0] = uint8_t(v);
@@ -45,80 +39,6 @@ const uint16_t kCp1252High[32] = {
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-// One candidate face: the file fontconfig picked for a family, weight and slant.
-struct Candidate {
-    FcPattern* pattern = nullptr; // the substituted request
-    FcPattern* match = nullptr;
-    ~Candidate() {
-        if (pattern) FcPatternDestroy(pattern);
-        if (match) FcPatternDestroy(match);
-    }
-};
-
-bool Query(const char* family, LONG weight, bool italic, Candidate& c) {
-    c.pattern = FcPatternCreate();
-    if (!c.pattern) return false;
-    if (family && *family) FcPatternAddString(c.pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
-    FcPatternAddInteger(c.pattern, FC_WEIGHT, FcWeightFromOpenType(weight > 0 ? int(std::min<LONG>(weight, 1000)) : 400));
-    FcPatternAddInteger(c.pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcPatternAddBool(c.pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, c.pattern, FcMatchPattern);
-    FcDefaultSubstitute(c.pattern);
-    FcResult result = FcResultNoMatch;
-    c.match = FcFontMatch(nullptr, c.pattern, &result);
-    return c.match != nullptr;
-}
-
-std::vector<std::string> Families(FcPattern* p) {
-    std::vector<std::string> out;
-    FcChar8* s = nullptr;
-    for (int i = 0; FcPatternGetString(p, FC_FAMILY, i, &s) == FcResultMatch; ++i)
-        out.emplace_back(reinterpret_cast<const char*>(s));
-    return out;
-}
-
-// The families the request names or that fontconfig binds firmly to it (the name itself and
-// its metric-compatible aliases), as opposed to the defaults added to every request.
-std::vector<std::string> StrongFamilies(FcPattern* p) {
-    std::vector<std::string> out;
-    FcPatternIter it;
-    FcPatternIterStart(p, &it);
-    if (!FcPatternIterIsValid(p, &it)) return out;
-    do {
-        if (std::strcmp(FcPatternIterGetObject(p, &it), FC_FAMILY) != 0) continue;
-        int n = FcPatternIterValueCount(p, &it);
-        for (int i = 0; i < n; ++i) {
-            FcValue v;
-            FcValueBinding b;
-            if (FcPatternIterGetValue(p, &it, i, &v, &b) != FcResultMatch) continue;
-            if (v.type == FcTypeString && b != FcValueBindingWeak)
-                out.emplace_back(reinterpret_cast<const char*>(v.u.s));
-        }
-    } while (FcPatternIterNext(p, &it));
-    return out;
-}
-
-bool SameName(const std::string& a, const std::string& b) {
-    return strcasecmp(a.c_str(), b.c_str()) == 0;
-}
-
-bool Fill(const Candidate& c, FaceMatch& out) {
-    FcChar8* file = nullptr;
-    if (FcPatternGetString(c.match, FC_FILE, 0, &file) != FcResultMatch) return false;
-    out.file = reinterpret_cast<const char*>(file);
-    int index = 0;
-    FcPatternGetInteger(c.match, FC_INDEX, 0, &index);
-    out.index = index;
-    auto fams = Families(c.match);
-    out.family = fams.empty() ? std::string() : fams.front();
-    int w = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
-    FcPatternGetInteger(c.match, FC_WEIGHT, 0, &w);
-    FcPatternGetInteger(c.match, FC_SLANT, 0, &slant);
-    out.bold = w >= FC_WEIGHT_DEMIBOLD;
-    out.italic = slant != FC_SLANT_ROMAN;
-    return true;
-}
 
 } // namespace
 
@@ -206,47 +126,6 @@ std::vector<uint32_t> DecodeText(std::string_view text) {
         }
     }
     return out;
-}
-
-bool MatchFace(std::string_view face, LONG weight, bool italic, FaceMatch& out, std::string& error) {
-    if (!FontconfigReady()) {
-        error = "fontconfig could not be initialised";
-        return false;
-    }
-    std::string name(face);
-    if (!name.empty()) {
-        Candidate c;
-        if (Query(name.c_str(), weight, italic, c)) {
-            auto strong = StrongFamilies(c.pattern);
-            auto got = Families(c.match);
-            bool known = false;
-            for (auto& g : got)
-                for (auto& s : strong)
-                    if (SameName(g, s)) known = true;
-            if (known && Fill(c, out)) {
-                out.fallback = false;
-                return true;
-            }
-        }
-    }
-    // An unknown face: a sans face in its place.
-    for (const char* fb : {"Liberation Sans", "DejaVu Sans"}) {
-        Candidate c;
-        if (!Query(fb, weight, italic, c)) continue;
-        auto got = Families(c.match);
-        if (std::any_of(got.begin(), got.end(), [&](auto& g) { return SameName(g, fb); }) &&
-            Fill(c, out)) {
-            out.fallback = true;
-            return true;
-        }
-    }
-    Candidate c;
-    if (Query("sans-serif", weight, italic, c) && Fill(c, out)) {
-        out.fallback = true;
-        return true;
-    }
-    error = "no font face found for \"" + name + "\"";
-    return false;
 }
 
 // ---- Font ----

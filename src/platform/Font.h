@@ -1,8 +1,9 @@
 // Fonts: a LOGFONT-style description (height, weight, italic, face name) matched to an
-// installed face through fontconfig and drawn with FreeType. Glyphs are anti-aliased; the
+// installed face (FontMatch.h) and drawn with FreeType. Glyphs are anti-aliased; the
 // device context blends them into the 5-6-5 picture.
 #pragma once
 
+#include "platform/FontMatch.h"
 #include "platform/WinTypes.h"
 
 #include <cstddef>
@@ -73,19 +74,6 @@ struct Glyph {
     int advance = 0;           // whole pixels
     std::vector<uint8_t> alpha;
 };
-
-// Which installed face a description maps to.
-struct FaceMatch {
-    std::string file;
-    int index = 0;
-    std::string family;
-    bool fallback = false; // the requested face was unknown: a sans face took its place
-    bool bold = false, italic = false; // the face file's own style
-};
-
-// A face name that fontconfig knows (or an alias it has for it) gives that face; any other
-// name gives Liberation Sans, else DejaVu Sans, else fontconfig's sans.
-bool MatchFace(std::string_view face, LONG weight, bool italic, FaceMatch& out, std::string& error);
 
 // A realised font: one face at one size, with its glyphs cached.
 class Font {

@@ -1,4 +1,5 @@
 #include "platform/Wav.h"
+#include "platform/Bytes.h"
 
 #include <cstdio>
 #include <cstring>
@@ -36,23 +37,9 @@ void MappedFile::Close() {
 
 namespace {
 
-uint32_t get32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
-uint16_t get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-
 bool fail(std::string* error, const char* why) {
     if (error) *error = why;
     return false;
-}
-
-void put32(std::vector<uint8_t>& v, uint32_t x) {
-    for (int i = 0; i < 4; ++i) v.push_back(static_cast<uint8_t>(x >> (8 * i)));
-}
-void put16(std::vector<uint8_t>& v, uint16_t x) {
-    v.push_back(static_cast<uint8_t>(x));
-    v.push_back(static_cast<uint8_t>(x >> 8));
 }
 
 } // namespace
@@ -66,15 +53,15 @@ bool Parse(const uint8_t* bytes, size_t size, PcmInfo& out, std::string* error) 
     size_t pos = 12;
     while (pos + 8 <= size) {
         const uint8_t* chunk = bytes + pos;
-        uint64_t len = get32(chunk + 4);
+        uint64_t len = platform::GetLE32(chunk + 4);
         const uint8_t* body = chunk + 8;
         size_t avail = size - pos - 8;
         if (std::memcmp(chunk, "fmt ", 4) == 0) {
             if (len < 16 || avail < 16) return fail(error, "short format chunk");
-            tag = get16(body);
-            out.channels = get16(body + 2);
-            out.samplesPerSec = static_cast<int>(get32(body + 4));
-            out.bitsPerSample = get16(body + 14);
+            tag = platform::GetLE16(body);
+            out.channels = platform::GetLE16(body + 2);
+            out.samplesPerSec = static_cast<int>(platform::GetLE32(body + 4));
+            out.bitsPerSample = platform::GetLE16(body + 14);
             haveFmt = true;
         } else if (std::memcmp(chunk, "data", 4) == 0) {
             if (!haveFmt) return fail(error, "data before the format chunk");
@@ -99,19 +86,19 @@ std::vector<uint8_t> Build16(const int16_t* samples, size_t frames, int channels
     std::vector<uint8_t> v;
     uint32_t dataBytes = static_cast<uint32_t>(frames * static_cast<size_t>(channels) * 2);
     v.insert(v.end(), {'R', 'I', 'F', 'F'});
-    put32(v, 36 + dataBytes);
+    platform::AppendLE32(v, 36 + dataBytes);
     v.insert(v.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-    put32(v, 16);
-    put16(v, 1);
-    put16(v, static_cast<uint16_t>(channels));
-    put32(v, static_cast<uint32_t>(samplesPerSec));
-    put32(v, static_cast<uint32_t>(samplesPerSec * channels * 2));
-    put16(v, static_cast<uint16_t>(channels * 2));
-    put16(v, 16);
+    platform::AppendLE32(v, 16);
+    platform::AppendLE16(v, 1);
+    platform::AppendLE16(v, static_cast<uint16_t>(channels));
+    platform::AppendLE32(v, static_cast<uint32_t>(samplesPerSec));
+    platform::AppendLE32(v, static_cast<uint32_t>(samplesPerSec * channels * 2));
+    platform::AppendLE16(v, static_cast<uint16_t>(channels * 2));
+    platform::AppendLE16(v, 16);
     v.insert(v.end(), {'d', 'a', 't', 'a'});
-    put32(v, dataBytes);
+    platform::AppendLE32(v, dataBytes);
     size_t n = frames * static_cast<size_t>(channels);
-    for (size_t i = 0; i < n; ++i) put16(v, static_cast<uint16_t>(samples[i]));
+    for (size_t i = 0; i < n; ++i) platform::AppendLE16(v, static_cast<uint16_t>(samples[i]));
     return v;
 }
 

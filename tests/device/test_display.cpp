@@ -253,11 +253,11 @@ TEST_F(DisplayStartTest, ImageFileIdsAndLoadingBitmaps) {
     const int byFolder = RegisterImageFile("Reef.bmp");
     EXPECT_EQ(GetImageFileName(byFolder, 1), m_files->FindFile("Reef.bmp"));
     EXPECT_FALSE(GetImageFileName(byFolder, 1).empty());
-    EXPECT_EQ(byFolder, id + 1);
+    EXPECT_GT(byFolder, id); // a new id (ids that bitmap resources use are stepped over)
     EXPECT_EQ(RegisterImageFile("MENUDATA\\reef.BMP"), id); // letter case does not matter
     EXPECT_EQ(GetImageFileName(id, 1), "MenuData\\Reef.bmp");
     const int missing = RegisterImageFile("MenuData\\Nowhere.bmp");
-    EXPECT_EQ(missing, id + 2);
+    EXPECT_GT(missing, byFolder);
     EXPECT_EQ(GetImageFileName(missing, 1), "");
     EXPECT_EQ(GetImageFileName(99999, 1), "");
     EXPECT_EQ(GetImageFileName(99999, 0), "Internal ID 99999");

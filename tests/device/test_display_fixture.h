@@ -5,6 +5,7 @@
 #include "device/DirectDraw.h"
 #include "device/Surface.h"
 #include "files/MgrFile.h"
+#include "platform/Resources.h"
 #include "platform/Settings.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "support/TestUtil.h"
@@ -17,6 +18,7 @@ class DisplayTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_saved = platform::gfx::DisplayConfig();
+        m_savedResources = platform::res::Resources();
         platform::settings::SetConfigDir(m_config.str());
         m_files = std::make_unique<CMgrFile>();
         auto backend = std::make_unique<platform::HeadlessBackend>();
@@ -29,6 +31,7 @@ protected:
         m_files.reset();
         platform::settings::SetConfigDir("");
         platform::gfx::DisplayConfig() = m_saved;
+        platform::res::Resources() = m_savedResources; // tests add their own entries
     }
 
     // A plain surface filled with one pixel value.
@@ -48,4 +51,5 @@ protected:
     platform::HeadlessBackend* m_backend = nullptr;
     std::unique_ptr<CDirectDraw> m_dd;
     platform::gfx::DisplaySettings m_saved;
+    platform::res::ResourceBundle m_savedResources;
 };

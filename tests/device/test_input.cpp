@@ -124,6 +124,11 @@ TEST_F(InputTest, PointerStartsCentredAndClampsAtTheEdges) {
     Frame();
     EXPECT_EQ(di->GetPointer(), (POINT{638, 478}));
 
+    // The largest motion there is still stops at the edge.
+    Script("6 mouse 2147483647 -2147483648\n");
+    Frame();
+    EXPECT_EQ(di->GetPointer(), (POINT{639, 0}));
+
     di->SetPointer(100, 50);
     EXPECT_EQ(di->GetPointer(), (POINT{100, 50}));
     di->CenterPointer();

@@ -150,6 +150,9 @@ TEST_F(ProfileTest, SeventyCharacterNameIsWholeInStoreAndFolderAndCutInTheProfil
     EXPECT_EQ(divers(), std::vector<std::string>{seventy});
     EXPECT_EQ(st::GetProfileString("Divers", ""), seventy);
     EXPECT_EQ(g_profile.Name(), seventy.substr(0, 63));
+    // A record names its holder as the profile does.
+    InstallProfileHooks();
+    EXPECT_EQ(MakeRecord(10, 40).strHolder, seventy.substr(0, 63));
     ASSERT_TRUE(SaveGame("trip.mfn"));
     EXPECT_TRUE(std::filesystem::is_regular_file(rootFile("save/" + seventy + "/trip.mfn")));
     // The profile written for the diver is found again by its whole name.

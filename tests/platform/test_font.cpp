@@ -1,6 +1,7 @@
 // Fonts: the description's byte layout, face matching with its sans fallback, the two height
 // conventions, and the decoding of the game's text.
 #include "platform/Font.h"
+#include "platform/res/FontMetrics.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +47,10 @@ TEST(FontMatch, KnownFacesAliasesAndTheSansFallback) {
     };
     const Case cases[] = {
         {"Arial", "Liberation Sans", false},
+        {"MS Sans Serif", "Liberation Sans", false},
+        {"Tahoma", "Liberation Sans", false},
+        {"MS Serif", "Liberation Serif", false},
+        {"Fixedsys", "Liberation Mono", false},
         {"Times New Roman", "Liberation Serif", false},
         {"Courier New", "Liberation Mono", false},
         {"DejaVu Sans", "DejaVu Sans", false},
@@ -72,6 +77,24 @@ TEST(FontMatch, KnownFacesAliasesAndTheSansFallback) {
     EXPECT_FALSE(bold.italic);
     EXPECT_TRUE(italic.italic);
     EXPECT_NE(bold.file, italic.file);
+}
+
+// A dialog is laid out with the font it is drawn in: measuring a face and drawing it pick the
+// same file, whatever the name.
+TEST(FontMatch, DialogLayoutAndDrawnTextPickTheSameFile) {
+    const char* faces[] = {"MS Sans Serif", "System", "Arial", "Helvetica", "Times New Roman", "MS Serif",
+                           "Courier New", "Fixedsys", "Tahoma", "DejaVu Serif", "No Such Face At All", ""};
+    for (const char* face : faces)
+        for (bool bold : {false, true}) {
+            const int emPixels = platform::res::PointsToPixels(8);
+            platform::res::FontMetrics measured;
+            ASSERT_TRUE(platform::res::MeasureFont(face, emPixels, bold ? 700 : 400, false, measured)) << face;
+            std::string error;
+            auto drawn = Font::Create(MakeLogFont(-emPixels, bold ? FW_BOLD : FW_NORMAL, false, face), error);
+            ASSERT_TRUE(drawn) << face << ": " << error;
+            EXPECT_EQ(measured.file, drawn->Match().file) << '"' << face << "\" bold " << bold;
+            EXPECT_EQ(measured.family, drawn->Match().family) << '"' << face << '"';
+        }
 }
 
 TEST(FontSize, CellHeightAndCharacterHeight) {

@@ -1,6 +1,7 @@
 // mfcontent: writes the game's default content into a game root.
-//   mfcontent --out DIR [--seed N] [--only NAME[,NAME...]] [--list]
+//   mfcontent --out DIR [--seed N] [--only NAME[,NAME...]] [--list] [--preview PNGDIR]
 #include "Content.h"
+#include "world/World.h"
 
 #include <chrono>
 #include <cstdio>
@@ -12,11 +13,12 @@
 namespace {
 
 const char kUsage[] =
-    "usage: mfcontent --out DIR [--seed N] [--only NAME[,NAME...]] [--list]\n"
+    "usage: mfcontent --out DIR [--seed N] [--only NAME[,NAME...]] [--list] [--preview PNGDIR]\n"
     "  --out DIR    the game root to write (folders are created)\n"
     "  --seed N     the seed of every generator (default 1); one seed gives identical files\n"
     "  --only NAME  run only the generators of this group or name (may be repeated)\n"
-    "  --list       list the generators and stop\n";
+    "  --list       list the generators and stop\n"
+    "  --preview PNGDIR  afterwards draw each dive location from DIR into PNGDIR/<location>.png\n";
 
 void SplitInto(const std::string& s, std::vector<std::string>& out) {
     std::string cur;
@@ -38,6 +40,7 @@ int main(int argc, char** argv) {
     uint64_t seed = 1;
     std::vector<std::string> only;
     bool list = false;
+    std::string previewDir;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&]() -> std::string {
@@ -59,6 +62,8 @@ int main(int argc, char** argv) {
             }
         } else if (a == "--only") {
             SplitInto(value(), only);
+        } else if (a == "--preview") {
+            previewDir = value();
         } else if (a == "--list") {
             list = true;
         } else if (a == "--help" || a == "-h") {
@@ -85,6 +90,10 @@ int main(int argc, char** argv) {
         double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         std::printf("mfcontent: wrote %zu files (%llu bytes) into %s in %.1f s\n", out.Written().size(),
                     (unsigned long long)out.BytesWritten(), outDir.c_str(), secs);
+        if (!previewDir.empty()) {
+            content::world::WritePreviews(outDir, previewDir);
+            std::printf("mfcontent: location pictures in %s\n", previewDir.c_str());
+        }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "mfcontent: %s\n", e.what());
         return 1;

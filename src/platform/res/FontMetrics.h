@@ -1,6 +1,5 @@
-// Fonts by face name, as text drawing and dialog layout need them: a LOGFONT face name is
-// matched through fontconfig (the classic Windows faces first become their metric-compatible
-// free counterparts), and a face at a pixel size is measured with FreeType.
+// Fonts by face name as dialog layout needs them: the face is matched by the same rule as drawn
+// text (platform/FontMatch.h), and measured at a pixel size with FreeType.
 #pragma once
 
 #include <string>
@@ -13,14 +12,8 @@ struct FontFile {
     std::string family; // the family fontconfig chose
 };
 
-// Initialises fontconfig once for the process (false when it cannot be); it is closed at exit,
-// so fontconfig objects must not outlive main. Everything here calls it first.
-bool FontconfigReady();
-
-// The font file for a face name, weight (400 normal, 700 bold) and slant. False when
-// fontconfig has no font at all. "MS Sans Serif", "Arial", "Times New Roman", "Courier New"
-// and similar classic names prefer Liberation Sans, Serif or Mono unless the named face itself
-// is installed.
+// The font file for a face name, weight (400 normal, 700 bold) and slant: the one text drawn
+// with that description uses (gfx::MatchFace). False when fontconfig has no font at all.
 bool FindFontFile(const std::string& face, int weight, bool italic, FontFile& out);
 
 struct FontMetrics {
@@ -29,6 +22,7 @@ struct FontMetrics {
     int ascent = 0;
     int descent = 0;
     std::string family;
+    std::string file; // the font file measured
 };
 
 // Measures a face at an em size in pixels (a LOGFONT height of -emPixels). Glyph advances are

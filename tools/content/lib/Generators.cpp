@@ -6,11 +6,21 @@ namespace content {
 
 void GenerateSounds(Output& out, Rng& rng); // audio/Sounds.cpp
 void GenerateMusic(Output& out, Rng& rng);  // audio/Music.cpp
+namespace world {
+void GenerateLocations(Output& out, Rng& rng); // world/Generate.cpp
+void GenerateFeatures(Output& out, Rng& rng);
+void GenerateFish(Output& out, Rng& rng);
+void GenerateDivers(Output& out, Rng& rng);
+} // namespace world
 
 const std::vector<Generator>& Generators() {
     static const std::vector<Generator> list = {
         {"audio", "sounds", "sound effects (WAV) of the dive and the menus", GenerateSounds},
         {"audio", "music", "music segments (Standard MIDI Files named .sgt)", GenerateMusic},
+        {"world", "locations", "the six dive locations: terrains, sky, water, level scripts, behaviour files", world::GenerateLocations},
+        {"world", "features", "sea features: kelp, weed, sea fans, sea whips, corals", world::GenerateFeatures},
+        {"world", "fish", "fish and shark models: in the water, in the handbook, on the pier", world::GenerateFish},
+        {"world", "divers", "diver scripts and the spear", world::GenerateDivers},
     };
     return list;
 }

@@ -1,0 +1,63 @@
+// The world generators of the content tool: the six dive locations, the sea features, the
+// fish, the diver scripts; and the preview pictures of the locations.
+//
+// Files (game names; every model has its textures beside it in "Terrain\"):
+//   Terrain\<loc>_terrain.model, <loc>_sky.model, <loc>_fish.fai, the level scripts
+//     "Terrain\Cali_level.script" ... (the game's "terrain\Cali_level" + ".script"), the
+//     terrain, sky and water textures, icewater.bmp
+//   Terrain\<feature>.model (giantkelp, boaweed, limu, seafan, seawhip, softcoral, cauliflower,
+//     staghorn, tablecoral)
+//   Terrain\<type>.model for every fish and shark the level scripts name
+//   fish\<name>.model: the same fish 5 units long for the handbook's 3-D view, one per species
+//     name of the species table and per shark and reef fish name
+//   data\<hang model>.model: the fish hung on the pier, for every hanging model the species
+//     table names
+//   diver\diverm0.script, diver\diverf0.script and data\spear.model
+#pragma once
+
+#include "Content.h"
+#include "world/Locations.h"
+
+#include <string>
+#include <vector>
+
+namespace content::world {
+
+void GenerateLocations(Output& out, Rng& rng);
+void GenerateFeatures(Output& out, Rng& rng);
+void GenerateFish(Output& out, Rng& rng);
+void GenerateDivers(Output& out, Rng& rng);
+
+// The level script of a location.
+std::string LevelScriptText(const LocationInfo& loc);
+// The diver script ("diver\diver%c0.script").
+std::string DiverScriptText(bool female);
+std::string DiverScriptName(bool female);
+
+// Names shown in the handbook's 3-D view ("fish\" + name), with the fish type each shows.
+struct HandbookEntry {
+    std::string name;
+    std::string type;
+};
+std::vector<HandbookEntry> HandbookFish();
+
+// The frame-name prefixes the diver scripts give each animation state; the diver model's
+// animation frames must carry them (each frame name contains exactly one of them).
+struct DiverAnimation {
+    const char* key;    // the script key ("SWIMMING")
+    const char* prefix; // the frame-name prefix ("stroke")
+    float speed;        // the script's number (the rate is 1 / (speed + 1))
+};
+const std::vector<DiverAnimation>& DiverAnimations();
+constexpr const char* kSpearModel = "spear";
+
+// Renders each location from the files under root (a game root the generators wrote) through
+// the game's own model, terrain and texture code, seen from 10 units down, into
+// dir/<loc>.png. Raises std::runtime_error when something cannot be loaded or written.
+void WritePreviews(const std::string& root, const std::string& dir);
+// One location seen from 10 units down along a heading (degrees from +z toward +x), looking
+// down by `down` degrees, into a PNG file.
+void WriteLocationPicture(const std::string& root, const LocationInfo& loc, float heading, float down,
+                          const std::string& pngPath);
+
+} // namespace content::world
