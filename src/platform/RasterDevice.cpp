@@ -5,6 +5,10 @@
 #include <cstddef>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace platform {
 
 DWORD FloatBits(float f) {
@@ -159,10 +163,25 @@ struct ScreenVert {
     int32_t fx, fy; // pixels in fixed point, 4 fraction bits
 };
 
+// One edge's first (left edges) or last (right edges) column inside the current row, as an
+// offset from the bounding box's left side: q, with the remainder r of the division kept so
+// that the next row's column follows by addition alone (no branch: the carry is a mask).
+struct EdgeWalk {
+    int64_t q, r, dq, dr, div;
+    void Step() {
+        const int64_t t = r + dr - div;
+        const int64_t under = t >> 63; // -1 while r + dr < div
+        r = t + (div & under);
+        q += dq + 1 + under;
+    }
+};
+
+// Each edge's walker bounds a row from the left (q + offLeft) and from the right
+// (q + offRight); the offset of the side an edge does not bound is far beyond any column.
 struct TriSetup {
     int xmin, xmax, ymin, ymax;
-    int64_t e[3], sx[3], sy[3];
-    double inv[3];
+    EdgeWalk walk[3];
+    int64_t offLeft[3], offRight[3];
     float refX, refY;
     float a0[kAttrCount], dx[kAttrCount], dy[kAttrCount];
 };
@@ -172,27 +191,32 @@ inline int32_t Snap(float v) {
     return static_cast<int32_t>(t >= 0 ? t + 0.5f : t - 0.5f);
 }
 
-// The smallest c >= 0 with e + s * c >= 0, for e < 0 < s; limit + 1 when beyond limit.
-inline int64_t FirstInside(int64_t e, int64_t s, double inv, int64_t limit) {
-    double q = static_cast<double>(-e) * inv;
-    if (q > static_cast<double>(limit) + 1.0) return limit + 1;
-    int64_t c = static_cast<int64_t>(q);
-    while (e + s * c < 0) ++c;
-    while (c > 0 && e + s * (c - 1) >= 0) --c;
-    return c;
+// floor(a / b) and the remainder, for b > 0 and |a| < 2^52: a double quotient, off by at
+// most one, then mended.
+inline void FloorDiv(int64_t a, int64_t b, int64_t& q, int64_t& r) {
+    q = static_cast<int64_t>(static_cast<double>(a) / static_cast<double>(b));
+    r = a - q * b;
+    int64_t m = r >> 63; // -1 when r < 0
+    q += m;
+    r += b & m;
+    m = (b - 1 - r) >> 63; // -1 when r >= b
+    q -= m;
+    r -= b & m;
 }
 
-// The largest c with e - s * c >= 0, for e >= 0, s > 0; limit when beyond limit.
-inline int64_t LastInside(int64_t e, int64_t s, double inv, int64_t limit) {
-    double q = static_cast<double>(e) * inv;
-    if (q > static_cast<double>(limit)) return limit;
-    int64_t c = static_cast<int64_t>(q);
-    while (e - s * (c + 1) >= 0) ++c;
-    while (c > 0 && e - s * c < 0) --c;
-    return c;
+// A walker for the value floor(n / div) that changes by step / div per row.
+inline EdgeWalk MakeWalk(int64_t n, int64_t step, int64_t div) {
+    EdgeWalk w;
+    w.div = div;
+    FloorDiv(n, div, w.q, w.r);
+    FloorDiv(step, div, w.dq, w.dr);
+    return w;
 }
 
 // Edge functions, bounding box and attribute gradients. False when nothing is to be drawn.
+// Column c of a row is inside edge k when e + sx * c >= 0 (e: the edge function at the row's
+// first column, top-left rule folded in). A left edge (sx > 0) admits c >= ceil(-e / sx), a
+// right edge (sx < 0) c <= floor(e / -sx); a horizontal edge admits whole rows or none.
 bool Setup(const DrawCtx& c, const ScreenVert* v0, const ScreenVert* v1, const ScreenVert* v2,
            bool shade, TriSetup& s) {
     int64_t area = static_cast<int64_t>(v1->fx - v0->fx) * (v2->fy - v0->fy) -
@@ -216,17 +240,45 @@ bool Setup(const DrawCtx& c, const ScreenVert* v0, const ScreenVert* v1, const S
     if (s.xmin > s.xmax || s.ymin > s.ymax) return false;
 
     const int64_t px = static_cast<int64_t>(s.xmin) * 16, py = static_cast<int64_t>(s.ymin) * 16;
+    int64_t e[3], sx[3], sy[3];
+    int64_t rowLo = 0, rowHi = s.ymax - s.ymin; // rows (from ymin) the horizontal edges admit
     for (int k = 0; k < 3; ++k) {
         const ScreenVert* a = v[k];
         const ScreenVert* b = v[(k + 1) % 3];
         int64_t dx = b->fx - a->fx, dy = b->fy - a->fy;
-        int64_t e = dx * (py - a->fy) - dy * (px - a->fx);
-        bool topLeft = dy < 0 || (dy == 0 && dx > 0);
-        if (!topLeft) e -= 1;
-        s.e[k] = e;
-        s.sx[k] = -dy * 16;
-        s.sy[k] = dx * 16;
-        s.inv[k] = s.sx[k] != 0 ? 1.0 / static_cast<double>(s.sx[k] < 0 ? -s.sx[k] : s.sx[k]) : 0.0;
+        e[k] = dx * (py - a->fy) - dy * (px - a->fx);
+        const bool topLeft = dy < 0 || (dy == 0 && dx > 0);
+        e[k] -= static_cast<int64_t>(!topLeft);
+        sx[k] = -dy * 16;
+        sy[k] = dx * 16;
+        if (sx[k] == 0) {
+            // e + sy * row >= 0; sy is not zero (the corners differ).
+            int64_t q, r;
+            if (sy[k] > 0) {
+                FloorDiv(-e[k] + sy[k] - 1, sy[k], q, r);
+                rowLo = std::max(rowLo, q);
+            } else {
+                FloorDiv(e[k], -sy[k], q, r);
+                rowHi = std::min(rowHi, q);
+            }
+        }
+    }
+    if (rowLo > rowHi) return false;
+    s.ymax = s.ymin + static_cast<int>(rowHi);
+    s.ymin += static_cast<int>(rowLo);
+    constexpr int64_t kFar = int64_t(1) << 50;
+    for (int k = 0; k < 3; ++k) {
+        // Left: floor((sx - 1 - e) / sx) = ceil(-e / sx); right: floor(e / -sx). Horizontal
+        // edges bound neither side (their rows are settled above).
+        const int64_t ek = e[k] + sy[k] * rowLo;
+        const int64_t left = -static_cast<int64_t>(sx[k] > 0), right = -static_cast<int64_t>(sx[k] < 0);
+        const int64_t flat = ~(left | right);
+        const int64_t n = (((ek ^ left) - left) + ((sx[k] - 1) & left)) & ~flat;
+        const int64_t step = ((sy[k] ^ left) - left) & ~flat;
+        const int64_t div = (sx[k] < 0 ? -sx[k] : sx[k]) | (flat & 1);
+        s.walk[k] = MakeWalk(n, step, div);
+        s.offLeft[k] = ~left & -kFar;
+        s.offRight[k] = ~right & kFar;
     }
 
     // Gradients over the snapped positions.
@@ -249,129 +301,307 @@ bool Setup(const DrawCtx& c, const ScreenVert* v0, const ScreenVert* v1, const S
     return true;
 }
 
-// Rows and spans of one set-up triangle, specialised per state.
+// One span's attributes at its first pixel and their steps along x.
+struct Span {
+    float z0, dz, rhw0, drhw, uw0, duw, vw0, dvw;
+    float r0, dr, g0, dg, b0, db, al0, dal;
+    uint16_t* cp;
+    uint16_t* zp;
+    int xs, y;
+};
+
+// Pixels i to n - 1 of a span, one at a time: the reference arithmetic.
 template <int ZM, int TM, bool FOG, bool BLEND, bool SHADE>
-void Rasterize(const DrawCtx& c, const TriSetup& s) {
-    int64_t e0 = s.e[0], e1 = s.e[1], e2 = s.e[2];
+void SpanPixels(const DrawCtx& c, const Span& p, int i, int n) {
+    uint16_t* cp = p.cp;
+    uint16_t* zp = p.zp;
+    const uint64_t* drow = c.dither + ((p.y & 3) << 2);
+    for (; i < n; ++i) {
+        const float fi = static_cast<float>(i);
+        int zi = 0;
+        if constexpr (ZM != kZOff) {
+            zi = static_cast<int>(ClampF(p.z0 + p.dz * fi, 0.0f, 65535.0f));
+            if (zi > zp[i]) continue;
+        }
+        float w = 1.0f;
+        if constexpr (TM != kTexOff || FOG) w = 1.0f / std::max(p.rhw0 + p.drhw * fi, 1e-9f);
+        uint32_t src;
+        int alpha = c.flatAlpha;
+        uint32_t texel = 0;
+        if constexpr (TM != kTexOff) {
+            float tu = ClampF((p.uw0 + p.duw * fi) * w * c.texScaleU, -1073741824.0f, 1073741824.0f);
+            float tv = ClampF((p.vw0 + p.dvw * fi) * w * c.texScaleV, -1073741824.0f, 1073741824.0f);
+            int iu = static_cast<int>(tu) >> 8, iv = static_cast<int>(tv) >> 8;
+            if constexpr (TM == kTexPow2) {
+                iu &= static_cast<int>(c.maskU);
+                iv &= static_cast<int>(c.maskV);
+            } else {
+                iu %= c.texW;
+                iv %= c.texH;
+                if (iu < 0) iu += c.texW;
+                if (iv < 0) iv += c.texH;
+            }
+            texel = c.tex[static_cast<std::ptrdiff_t>(iv) * c.texPitch + iu];
+            if (texel == c.key) continue;
+        }
+        if constexpr (SHADE) {
+            int r = static_cast<int>(ClampF(p.r0 + p.dr * fi, 0.0f, 255.0f));
+            int g = static_cast<int>(ClampF(p.g0 + p.dg * fi, 0.0f, 255.0f));
+            int b = static_cast<int>(ClampF(p.b0 + p.db * fi, 0.0f, 255.0f));
+            int a = static_cast<int>(ClampF(p.al0 + p.dal * fi, 0.0f, 255.0f));
+            if constexpr (TM != kTexOff) {
+                r = (Expand5((texel >> 11) & 31) * r + 127) / 255;
+                g = (Expand6((texel >> 5) & 63) * g + 127) / 255;
+                b = (Expand5(texel & 31) * b + 127) / 255;
+            }
+            src = Pack888(r, g, b);
+            alpha = Alpha256(static_cast<uint32_t>(a));
+        } else if constexpr (TM != kTexOff) {
+            src = texel;
+        } else {
+            src = c.flat565;
+        }
+        uint16_t out;
+        if constexpr (!FOG && !BLEND) {
+            out = static_cast<uint16_t>(src);
+        } else {
+            uint64_t acc;
+            if constexpr (FOG) {
+                int f = static_cast<int>(ClampF(w * c.fogScale + c.fogBias, 0.0f, 256.0f));
+                if constexpr (BLEND) {
+                    int w1 = (alpha * f) >> 8, w2 = alpha - w1, w3 = 256 - alpha;
+                    acc = Spread(src) * static_cast<uint64_t>(w1) + c.fogSpread * static_cast<uint64_t>(w2) +
+                          Spread(cp[i]) * static_cast<uint64_t>(w3);
+                } else {
+                    acc = Spread(src) * static_cast<uint64_t>(f) + c.fogSpread * static_cast<uint64_t>(256 - f);
+                }
+            } else {
+                acc = Spread(src) * static_cast<uint64_t>(alpha) + Spread(cp[i]) * static_cast<uint64_t>(256 - alpha);
+            }
+            out = Pack(acc + drow[(p.xs + i) & 3]);
+        }
+        if constexpr (ZM == kZTestWrite) zp[i] = static_cast<uint16_t>(zi);
+        cp[i] = out;
+    }
+}
+
+#if defined(__SSE2__)
+inline __m128 Clamp4(__m128 v, __m128 lo, __m128 hi) { return _mm_min_ps(_mm_max_ps(v, lo), hi); }
+
+// (a * b) >> 8 of 16-bit lanes whose product may need 17 bits.
+inline __m128i MulShift8(__m128i a, __m128i b) {
+    return _mm_or_si128(_mm_slli_epi16(_mm_mulhi_epu16(a, b), 8), _mm_srli_epi16(_mm_mullo_epi16(a, b), 8));
+}
+
+// Channels of 5-6-5 pixels in 16-bit lanes.
+struct Rgb16 {
+    __m128i r, g, b;
+    explicit Rgb16(__m128i px)
+        : r(_mm_srli_epi16(px, 11)), g(_mm_and_si128(_mm_srli_epi16(px, 5), _mm_set1_epi16(63))),
+          b(_mm_and_si128(px, _mm_set1_epi16(31))) {}
+};
+
+// Sum of weighted channels plus the dither, >> 8, packed: the lanes of Spread/Pack.
+inline __m128i Mix2(const Rgb16& a, __m128i wa, const Rgb16& b, __m128i wb, __m128i dith) {
+    auto ch = [&](__m128i x, __m128i y) {
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(x, wa), _mm_mullo_epi16(y, wb)), dith), 8);
+    };
+    return _mm_or_si128(_mm_or_si128(_mm_slli_epi16(ch(a.r, b.r), 11), _mm_slli_epi16(ch(a.g, b.g), 5)), ch(a.b, b.b));
+}
+inline __m128i Mix3(const Rgb16& a, __m128i wa, const Rgb16& b, __m128i wb, const Rgb16& d, __m128i wd, __m128i dith) {
+    auto ch = [&](__m128i x, __m128i y, __m128i z) {
+        __m128i s = _mm_add_epi16(_mm_mullo_epi16(x, wa), _mm_mullo_epi16(y, wb));
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(s, _mm_mullo_epi16(z, wd)), dith), 8);
+    };
+    return _mm_or_si128(_mm_or_si128(_mm_slli_epi16(ch(a.r, b.r, d.r), 11), _mm_slli_epi16(ch(a.g, b.g, d.g), 5)),
+                        ch(a.b, b.b, d.b));
+}
+
+// Dither values of one row in 16-bit lanes, twice over so that four may start at any column.
+struct DitherRows16 {
+    alignas(16) int16_t ordered[4][8];
+    alignas(16) int16_t round[4][8];
+    DitherRows16() {
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 8; ++x) {
+                ordered[y][x] = static_cast<int16_t>(kDither.ordered[y * 4 + (x & 3)] & 0xFFFF);
+                round[y][x] = static_cast<int16_t>(kDither.round[y * 4 + (x & 3)] & 0xFFFF);
+            }
+    }
+};
+const DitherRows16 kDither16;
+#endif
+
+// The spans of a set-up triangle, top to bottom: f(y, first column, pixel count).
+template <class F>
+inline void ForEachSpan(const DrawCtx& c, const TriSetup& s, F&& f) {
+    EdgeWalk w0 = s.walk[0], w1 = s.walk[1], w2 = s.walk[2];
     const int64_t limit = s.xmax - s.xmin;
     uint64_t pixels = 0;
-    for (int y = s.ymin; y <= s.ymax; ++y, e0 += s.sy[0], e1 += s.sy[1], e2 += s.sy[2]) {
-        int64_t lo = 0, hi = limit;
-        const int64_t ev[3] = {e0, e1, e2};
-        bool empty = false;
-        for (int k = 0; k < 3; ++k) {
-            int64_t e = ev[k], st = s.sx[k];
-            if (st > 0) {
-                if (e < 0) lo = std::max(lo, FirstInside(e, st, s.inv[k], limit));
-            } else if (st < 0) {
-                if (e < 0) {
-                    empty = true;
-                    break;
-                }
-                hi = std::min(hi, LastInside(e, -st, s.inv[k], limit));
-            } else if (e < 0) {
-                empty = true;
-                break;
-            }
-        }
-        if (empty || lo > hi) continue;
-
-        const int xs = s.xmin + static_cast<int>(lo);
+    for (int y = s.ymin; y <= s.ymax; ++y) {
+        const int64_t lo = std::max({int64_t(0), w0.q + s.offLeft[0], w1.q + s.offLeft[1], w2.q + s.offLeft[2]});
+        const int64_t hi = std::min({limit, w0.q + s.offRight[0], w1.q + s.offRight[1], w2.q + s.offRight[2]});
+        w0.Step();
+        w1.Step();
+        w2.Step();
+        if (lo > hi) continue;
         const int n = static_cast<int>(hi - lo) + 1;
         pixels += static_cast<uint64_t>(n);
-        const float fx = static_cast<float>(xs) - s.refX, fy = static_cast<float>(y) - s.refY;
-        auto at = [&](int i) { return s.a0[i] + s.dx[i] * fx + s.dy[i] * fy; };
-        const float z0 = at(kAz), dz = s.dx[kAz];
-        const float rhw0 = at(kArhw), drhw = s.dx[kArhw];
-        const float uw0 = at(kAuw), duw = s.dx[kAuw];
-        const float vw0 = at(kAvw), dvw = s.dx[kAvw];
-        float r0 = 0, dr = 0, g0 = 0, dg = 0, b0 = 0, db = 0, al0 = 0, dal = 0;
-        if constexpr (SHADE) {
-            r0 = at(kAr), dr = s.dx[kAr];
-            g0 = at(kAg), dg = s.dx[kAg];
-            b0 = at(kAb), db = s.dx[kAb];
-            al0 = at(kAa), dal = s.dx[kAa];
-        }
-        uint16_t* cp = c.color + static_cast<std::ptrdiff_t>(y) * c.colorPitch + xs;
-        uint16_t* zp = ZM != kZOff ? c.zbuf + static_cast<std::ptrdiff_t>(y) * c.zPitch + xs : nullptr;
-        const uint64_t* drow = c.dither + ((y & 3) << 2);
-
-        for (int i = 0; i < n; ++i) {
-            const float fi = static_cast<float>(i);
-            int zi = 0;
-            if constexpr (ZM != kZOff) {
-                zi = static_cast<int>(ClampF(z0 + dz * fi, 0.0f, 65535.0f));
-                if (zi > zp[i]) continue;
-            }
-            float w = 1.0f;
-            if constexpr (TM != kTexOff || FOG) w = 1.0f / std::max(rhw0 + drhw * fi, 1e-9f);
-            uint32_t src;
-            int alpha = c.flatAlpha;
-            uint32_t texel = 0;
-            if constexpr (TM != kTexOff) {
-                float tu = ClampF((uw0 + duw * fi) * w * c.texScaleU, -1073741824.0f, 1073741824.0f);
-                float tv = ClampF((vw0 + dvw * fi) * w * c.texScaleV, -1073741824.0f, 1073741824.0f);
-                int iu = static_cast<int>(tu) >> 8, iv = static_cast<int>(tv) >> 8;
-                if constexpr (TM == kTexPow2) {
-                    iu &= static_cast<int>(c.maskU);
-                    iv &= static_cast<int>(c.maskV);
-                } else {
-                    iu %= c.texW;
-                    iv %= c.texH;
-                    if (iu < 0) iu += c.texW;
-                    if (iv < 0) iv += c.texH;
-                }
-                texel = c.tex[static_cast<std::ptrdiff_t>(iv) * c.texPitch + iu];
-                if (texel == c.key) continue;
-            }
-            if constexpr (SHADE) {
-                int r = static_cast<int>(ClampF(r0 + dr * fi, 0.0f, 255.0f));
-                int g = static_cast<int>(ClampF(g0 + dg * fi, 0.0f, 255.0f));
-                int b = static_cast<int>(ClampF(b0 + db * fi, 0.0f, 255.0f));
-                int a = static_cast<int>(ClampF(al0 + dal * fi, 0.0f, 255.0f));
-                if constexpr (TM != kTexOff) {
-                    r = (Expand5((texel >> 11) & 31) * r + 127) / 255;
-                    g = (Expand6((texel >> 5) & 63) * g + 127) / 255;
-                    b = (Expand5(texel & 31) * b + 127) / 255;
-                }
-                src = Pack888(r, g, b);
-                alpha = Alpha256(static_cast<uint32_t>(a));
-            } else if constexpr (TM != kTexOff) {
-                src = texel;
-            } else {
-                src = c.flat565;
-            }
-            uint16_t out;
-            if constexpr (!FOG && !BLEND) {
-                out = static_cast<uint16_t>(src);
-            } else {
-                uint64_t acc;
-                if constexpr (FOG) {
-                    int f = static_cast<int>(ClampF(w * c.fogScale + c.fogBias, 0.0f, 256.0f));
-                    if constexpr (BLEND) {
-                        int w1 = (alpha * f) >> 8, w2 = alpha - w1, w3 = 256 - alpha;
-                        acc = Spread(src) * static_cast<uint64_t>(w1) + c.fogSpread * static_cast<uint64_t>(w2) +
-                              Spread(cp[i]) * static_cast<uint64_t>(w3);
-                    } else {
-                        acc = Spread(src) * static_cast<uint64_t>(f) + c.fogSpread * static_cast<uint64_t>(256 - f);
-                    }
-                } else {
-                    acc = Spread(src) * static_cast<uint64_t>(alpha) + Spread(cp[i]) * static_cast<uint64_t>(256 - alpha);
-                }
-                out = Pack(acc + drow[(xs + i) & 3]);
-            }
-            if constexpr (ZM == kZTestWrite) zp[i] = static_cast<uint16_t>(zi);
-            cp[i] = out;
-        }
+        f(y, s.xmin + static_cast<int>(lo), n);
     }
     c.stats->pixels += pixels;
+}
+
+// A span's attributes at its first pixel.
+template <bool SHADE>
+inline Span SpanAt(const DrawCtx& c, const TriSetup& s, int y, int xs) {
+    const float fx = static_cast<float>(xs) - s.refX, fy = static_cast<float>(y) - s.refY;
+    auto at = [&](int i) { return s.a0[i] + s.dx[i] * fx + s.dy[i] * fy; };
+    Span p;
+    p.z0 = at(kAz), p.dz = s.dx[kAz];
+    p.rhw0 = at(kArhw), p.drhw = s.dx[kArhw];
+    p.uw0 = at(kAuw), p.duw = s.dx[kAuw];
+    p.vw0 = at(kAvw), p.dvw = s.dx[kAvw];
+    if constexpr (SHADE) {
+        p.r0 = at(kAr), p.dr = s.dx[kAr];
+        p.g0 = at(kAg), p.dg = s.dx[kAg];
+        p.b0 = at(kAb), p.db = s.dx[kAb];
+        p.al0 = at(kAa), p.dal = s.dx[kAa];
+    }
+    p.cp = c.color + static_cast<std::ptrdiff_t>(y) * c.colorPitch + xs;
+    p.zp = c.zbuf ? c.zbuf + static_cast<std::ptrdiff_t>(y) * c.zPitch + xs : nullptr;
+    p.xs = xs;
+    p.y = y;
+    return p;
+}
+
+// Rows and spans of one set-up triangle, a pixel at a time, specialised per state.
+template <int ZM, int TM, bool FOG, bool BLEND, bool SHADE>
+void Rasterize(const DrawCtx& c, const TriSetup& s) {
+    ForEachSpan(c, s, [&](int y, int xs, int n) { SpanPixels<ZM, TM, FOG, BLEND, SHADE>(c, SpanAt<SHADE>(c, s, y, xs), 0, n); });
+}
+
+#if defined(__SSE2__)
+// The same for flat colour or a power-of-two texture without shading, in blocks of four pixels
+// that are lane for lane the arithmetic of SpanPixels, so both give the same bits (without
+// fused multiply-adds, as in the baseline x86-64 build). A block may run past its span's end
+// (the extra lanes write back what they read) but not past the scissor's right side; what is
+// left there goes a pixel at a time.
+template <int ZM, int TM, bool FOG, bool BLEND>
+void RasterizeBlocks(const DrawCtx& c, const TriSetup& s) {
+    static_assert(TM != kTexAny);
+    // Everything in locals: the vector stores may alias any memory, so nothing is reloaded.
+    uint16_t* const color = c.color;
+    uint16_t* const zbuf = c.zbuf;
+    const std::ptrdiff_t colorPitch = c.colorPitch, zPitch = c.zPitch;
+    const int scX1 = c.scX1;
+    const uint16_t* const tex = c.tex;
+    const int16_t(*const dither)[8] = c.dither == kDither.ordered ? kDither16.ordered : kDither16.round;
+    const bool keyed = c.key <= 0xFFFFu;
+    const __m128i key16 = _mm_set1_epi16(static_cast<short>(c.key & 0xFFFF));
+    const __m128i flatW = _mm_set1_epi16(static_cast<short>(c.flatAlpha));
+    const __m128i invFlatW = _mm_set1_epi16(static_cast<short>(256 - c.flatAlpha));
+    const __m128i flat16 = _mm_set1_epi16(static_cast<short>(c.flat565));
+    const Rgb16 fogC(_mm_set1_epi16(static_cast<short>(Pack(c.fogSpread << 8))));
+    const __m128i maskU = _mm_set1_epi32(static_cast<int>(c.maskU)), maskV = _mm_set1_epi32(static_cast<int>(c.maskV));
+    const __m128i shiftV = _mm_cvtsi32_si128(TM == kTexPow2 ? __builtin_ctz(static_cast<unsigned>(c.texW)) : 0);
+    const __m128 texScaleU = _mm_set1_ps(c.texScaleU), texScaleV = _mm_set1_ps(c.texScaleV);
+    const __m128 fogScale = _mm_set1_ps(c.fogScale), fogBias = _mm_set1_ps(c.fogBias);
+    const __m128 dz = _mm_set1_ps(s.dx[kAz]), drhw = _mm_set1_ps(s.dx[kArhw]);
+    const __m128 duw = _mm_set1_ps(s.dx[kAuw]), dvw = _mm_set1_ps(s.dx[kAvw]);
+    const __m128i laneI = _mm_setr_epi32(0, 1, 2, 3);
+    const __m128 laneF = _mm_setr_ps(0, 1, 2, 3);
+
+    ForEachSpan(c, s, [&](int y, int xs, int n) {
+        const float fx = static_cast<float>(xs) - s.refX, fy = static_cast<float>(y) - s.refY;
+        auto at = [&](int i) { return s.a0[i] + s.dx[i] * fx + s.dy[i] * fy; };
+        const __m128 z0 = _mm_set1_ps(at(kAz)), rhw0 = _mm_set1_ps(at(kArhw));
+        const __m128 uw0 = _mm_set1_ps(at(kAuw)), vw0 = _mm_set1_ps(at(kAvw));
+        uint16_t* const cp = color + static_cast<std::ptrdiff_t>(y) * colorPitch + xs;
+        uint16_t* const zp = ZM != kZOff ? zbuf + static_cast<std::ptrdiff_t>(y) * zPitch + xs : nullptr;
+        const int16_t* const drow = dither[y & 3];
+        const int room = scX1 - xs + 1; // pixels of the row from xs on
+        const __m128i vn = _mm_set1_epi32(n);
+        __m128i ii = laneI;
+        __m128 fi = laneF;
+        int i = 0;
+        for (; i < n && i + 4 <= room; i += 4, ii = _mm_add_epi32(ii, _mm_set1_epi32(4)), fi = _mm_add_ps(fi, _mm_set1_ps(4.0f))) {
+            __m128i keep = _mm_cmplt_epi32(ii, vn);
+            __m128i zi = _mm_setzero_si128(), zb16 = _mm_setzero_si128();
+            if constexpr (ZM != kZOff) {
+                zi = _mm_cvttps_epi32(Clamp4(_mm_add_ps(z0, _mm_mul_ps(dz, fi)), _mm_setzero_ps(), _mm_set1_ps(65535.0f)));
+                zb16 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(zp + i));
+                keep = _mm_andnot_si128(_mm_cmpgt_epi32(zi, _mm_unpacklo_epi16(zb16, _mm_setzero_si128())), keep);
+            }
+            __m128i keep16 = _mm_packs_epi32(keep, keep);
+            __m128 w = _mm_set1_ps(1.0f);
+            if constexpr (TM != kTexOff || FOG)
+                w = _mm_div_ps(_mm_set1_ps(1.0f), _mm_max_ps(_mm_set1_ps(1e-9f), _mm_add_ps(rhw0, _mm_mul_ps(drhw, fi))));
+            __m128i src16;
+            if constexpr (TM == kTexPow2) {
+                const __m128 lim = _mm_set1_ps(1073741824.0f), nlim = _mm_set1_ps(-1073741824.0f);
+                const __m128 tu = Clamp4(_mm_mul_ps(_mm_mul_ps(_mm_add_ps(uw0, _mm_mul_ps(duw, fi)), w), texScaleU), nlim, lim);
+                const __m128 tv = Clamp4(_mm_mul_ps(_mm_mul_ps(_mm_add_ps(vw0, _mm_mul_ps(dvw, fi)), w), texScaleV), nlim, lim);
+                const __m128i iu = _mm_and_si128(_mm_srai_epi32(_mm_cvttps_epi32(tu), 8), maskU);
+                const __m128i iv = _mm_and_si128(_mm_srai_epi32(_mm_cvttps_epi32(tv), 8), maskV);
+                alignas(16) uint32_t ix[4];
+                _mm_store_si128(reinterpret_cast<__m128i*>(ix), _mm_or_si128(_mm_sll_epi32(iv, shiftV), iu));
+                src16 = _mm_cvtsi32_si128(tex[ix[0]] | (static_cast<uint32_t>(tex[ix[1]]) << 16));
+                src16 = _mm_unpacklo_epi32(src16, _mm_cvtsi32_si128(tex[ix[2]] | (static_cast<uint32_t>(tex[ix[3]]) << 16)));
+                if (keyed) keep16 = _mm_andnot_si128(_mm_cmpeq_epi16(src16, key16), keep16);
+            } else {
+                src16 = flat16;
+            }
+            const __m128i dst16 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(cp + i));
+            __m128i out;
+            if constexpr (!FOG && !BLEND) {
+                out = src16;
+            } else {
+                const __m128i dith = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(drow + ((xs + i) & 3)));
+                const Rgb16 sc(src16);
+                if constexpr (FOG) {
+                    __m128i f = _mm_cvttps_epi32(Clamp4(_mm_add_ps(_mm_mul_ps(w, fogScale), fogBias), _mm_setzero_ps(),
+                                                        _mm_set1_ps(256.0f)));
+                    f = _mm_packs_epi32(f, f);
+                    if constexpr (BLEND) {
+                        const __m128i w1 = MulShift8(flatW, f);
+                        out = Mix3(sc, w1, fogC, _mm_sub_epi16(flatW, w1), Rgb16(dst16), invFlatW, dith);
+                    } else {
+                        out = Mix2(sc, f, fogC, _mm_sub_epi16(_mm_set1_epi16(256), f), dith);
+                    }
+                } else {
+                    out = Mix2(sc, flatW, Rgb16(dst16), invFlatW, dith);
+                }
+            }
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(cp + i),
+                             _mm_or_si128(_mm_and_si128(keep16, out), _mm_andnot_si128(keep16, dst16)));
+            if constexpr (ZM == kZTestWrite) {
+                __m128i z16 = _mm_sub_epi32(zi, _mm_set1_epi32(32768));
+                z16 = _mm_xor_si128(_mm_packs_epi32(z16, z16), _mm_set1_epi16(static_cast<short>(0x8000)));
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(zp + i),
+                                 _mm_or_si128(_mm_and_si128(keep16, z16), _mm_andnot_si128(keep16, zb16)));
+            }
+        }
+        if (i < n) SpanPixels<ZM, TM, FOG, BLEND, false>(c, SpanAt<false>(c, s, y, xs), i, n);
+    });
+}
+#endif
+
+// The loop for a state: in blocks where the state allows it.
+template <int ZM, int TM, bool FOG, bool BLEND, bool SHADE>
+constexpr auto RasterFor() {
+#if defined(__SSE2__)
+    if constexpr (TM != kTexAny && !SHADE) return &RasterizeBlocks<ZM, TM, FOG, BLEND>;
+    else
+#endif
+    return &Rasterize<ZM, TM, FOG, BLEND, SHADE>;
 }
 
 using RasterFn = void (*)(const DrawCtx&, const TriSetup&);
 
 template <int ZM, int TM, bool FOG, bool BLEND>
 constexpr RasterFn PickShade(bool shade) {
-    return shade ? &Rasterize<ZM, TM, FOG, BLEND, true> : &Rasterize<ZM, TM, FOG, BLEND, false>;
+    return shade ? RasterFor<ZM, TM, FOG, BLEND, true>() : RasterFor<ZM, TM, FOG, BLEND, false>();
 }
 template <int ZM, int TM, bool FOG>
 constexpr RasterFn PickBlend(bool blend, bool shade) {
@@ -487,6 +717,137 @@ inline void ToClipColour(DWORD argb, RasterClipVertex& v) {
     v.b = static_cast<float>(argb & 0xFF);
 }
 
+// The transforms of one vertex, with its texture coordinates and diffuse colour.
+inline RasterClipVertex ToClip(const D3DLVERTEX& s, const D3DMATRIX& m) {
+    RasterClipVertex v;
+    v.x = s.x * m._11 + s.y * m._21 + s.z * m._31 + m._41;
+    v.y = s.x * m._12 + s.y * m._22 + s.z * m._32 + m._42;
+    v.z = s.x * m._13 + s.y * m._23 + s.z * m._33 + m._43;
+    v.w = s.x * m._14 + s.y * m._24 + s.z * m._34 + m._44;
+    v.u = s.tu;
+    v.v = s.tv;
+    ToClipColour(s.color, v);
+    return v;
+}
+
+// Outcodes and screen positions of n vertices. A screen position is only meaningful for a
+// vertex whose outcode needs no clipping (Project's arithmetic for those).
+void TransformVertices(const D3DLVERTEX* src, int n, const D3DMATRIX& m, const DrawCtx& c, uint16_t* oc,
+                       RasterScreenVertex* out) {
+    int i = 0;
+#if defined(__SSE2__)
+    // Four vertices at a time, lane for lane the scalar arithmetic below.
+    const __m128 m11 = _mm_set1_ps(m._11), m21 = _mm_set1_ps(m._21), m31 = _mm_set1_ps(m._31), m41 = _mm_set1_ps(m._41);
+    const __m128 m12 = _mm_set1_ps(m._12), m22 = _mm_set1_ps(m._22), m32 = _mm_set1_ps(m._32), m42 = _mm_set1_ps(m._42);
+    const __m128 m13 = _mm_set1_ps(m._13), m23 = _mm_set1_ps(m._23), m33 = _mm_set1_ps(m._33), m43 = _mm_set1_ps(m._43);
+    const __m128 m14 = _mm_set1_ps(m._14), m24 = _mm_set1_ps(m._24), m34 = _mm_set1_ps(m._34), m44 = _mm_set1_ps(m._44);
+    const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
+    const __m128 clipL = _mm_set1_ps(c.clipL), clipR = _mm_set1_ps(c.clipR), clipB = _mm_set1_ps(c.clipB),
+                 clipT = _mm_set1_ps(c.clipT);
+    const __m128 gL = _mm_set1_ps(c.gL), gR = _mm_set1_ps(c.gR), gB = _mm_set1_ps(c.gB), gT = _mm_set1_ps(c.gT);
+    const __m128 scaleX = _mm_set1_ps(c.scaleX), offX = _mm_set1_ps(c.offX), scaleY = _mm_set1_ps(c.scaleY),
+                 offY = _mm_set1_ps(c.offY), zScale = _mm_set1_ps(c.zScale), zOff = _mm_set1_ps(c.zOff);
+    auto bit = [](__m128 mask, int b) { return _mm_and_si128(_mm_castps_si128(mask), _mm_set1_epi32(b)); };
+    auto snap = [](__m128 v) {
+        const __m128 t = _mm_mul_ps(v, _mm_set1_ps(16.0f));
+        const __m128 pos = _mm_cmpge_ps(t, _mm_setzero_ps());
+        const __m128 half = _mm_or_ps(_mm_and_ps(pos, _mm_set1_ps(0.5f)), _mm_andnot_ps(pos, _mm_set1_ps(-0.5f)));
+        return _mm_castsi128_ps(_mm_cvttps_epi32(_mm_add_ps(t, half)));
+    };
+    for (; i + 4 <= n; i += 4) {
+        __m128 X = _mm_loadu_ps(&src[i].x), Y = _mm_loadu_ps(&src[i + 1].x), Z = _mm_loadu_ps(&src[i + 2].x),
+               R = _mm_loadu_ps(&src[i + 3].x);
+        _MM_TRANSPOSE4_PS(X, Y, Z, R);
+        auto row = [&](__m128 a, __m128 b, __m128 d, __m128 e) {
+            return _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(X, a), _mm_mul_ps(Y, b)), _mm_mul_ps(Z, d)), e);
+        };
+        const __m128 vx = row(m11, m21, m31, m41), vy = row(m12, m22, m32, m42), vz = row(m13, m23, m33, m43),
+                     vw = row(m14, m24, m34, m44);
+        const __m128 sum = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_and_ps(vx, absMask), _mm_and_ps(vy, absMask)),
+                                                 _mm_and_ps(vz, absMask)),
+                                      _mm_and_ps(vw, absMask));
+        const __m128 bad = _mm_cmpnlt_ps(sum, _mm_set1_ps(3.0e38f));
+        __m128i code = _mm_or_si128(bit(_mm_cmplt_ps(vz, zero), kOutNear), bit(_mm_cmpgt_ps(vz, vw), kOutFar));
+        code = _mm_or_si128(code, bit(_mm_cmplt_ps(vw, _mm_set1_ps(kMinW)), kOutW));
+        code = _mm_or_si128(code, bit(_mm_cmplt_ps(vx, _mm_mul_ps(clipL, vw)), kOutLeft));
+        code = _mm_or_si128(code, bit(_mm_cmpgt_ps(vx, _mm_mul_ps(clipR, vw)), kOutRight));
+        code = _mm_or_si128(code, bit(_mm_cmplt_ps(vy, _mm_mul_ps(clipB, vw)), kOutBottom));
+        code = _mm_or_si128(code, bit(_mm_cmpgt_ps(vy, _mm_mul_ps(clipT, vw)), kOutTop));
+        code = _mm_or_si128(code, bit(_mm_cmplt_ps(vx, _mm_mul_ps(gL, vw)), kGuardLeft));
+        code = _mm_or_si128(code, bit(_mm_cmpgt_ps(vx, _mm_mul_ps(gR, vw)), kGuardRight));
+        code = _mm_or_si128(code, bit(_mm_cmplt_ps(vy, _mm_mul_ps(gB, vw)), kGuardBottom));
+        code = _mm_or_si128(code, bit(_mm_cmpgt_ps(vy, _mm_mul_ps(gT, vw)), kGuardTop));
+        code = _mm_or_si128(bit(bad, kBad), _mm_andnot_si128(_mm_castps_si128(bad), code));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(oc + i), _mm_packs_epi32(code, code));
+
+        const __m128 rhw = _mm_div_ps(one, vw);
+        __m128 fx = snap(_mm_add_ps(_mm_mul_ps(_mm_mul_ps(vx, rhw), scaleX), offX));
+        __m128 fy = snap(_mm_add_ps(_mm_mul_ps(_mm_mul_ps(vy, rhw), scaleY), offY));
+        __m128 rw = rhw;
+        __m128 zz = _mm_mul_ps(Clamp4(_mm_add_ps(_mm_mul_ps(_mm_mul_ps(vz, rhw), zScale), zOff), zero, one),
+                               _mm_set1_ps(65535.0f));
+        _MM_TRANSPOSE4_PS(fx, fy, rw, zz);
+        static_assert(sizeof(RasterScreenVertex) == 16);
+        _mm_storeu_ps(reinterpret_cast<float*>(out + i), fx);
+        _mm_storeu_ps(reinterpret_cast<float*>(out + i + 1), fy);
+        _mm_storeu_ps(reinterpret_cast<float*>(out + i + 2), rw);
+        _mm_storeu_ps(reinterpret_cast<float*>(out + i + 3), zz);
+    }
+#endif
+    for (; i < n; ++i) {
+        const RasterClipVertex v = ToClip(src[i], m);
+        oc[i] = Outcode(v, c);
+        if (oc[i] & (kNeedsClip | kBad)) continue;
+        RasterScreenVertex& o = out[i];
+        o.rhw = 1.0f / v.w;
+        o.z = ClampF((v.z * o.rhw * c.zScale + c.zOff), 0.0f, 1.0f) * 65535.0f;
+        o.fx = Snap(v.x * o.rhw * c.scaleX + c.offX);
+        o.fy = Snap(v.y * o.rhw * c.scaleY + c.offY);
+    }
+}
+
+// A corner of a triangle that needs no clipping.
+inline ScreenVert Corner(const RasterScreenVertex& p, const D3DLVERTEX& s, bool shade, float uShift, float vShift) {
+    ScreenVert v;
+    v.at[kAz] = p.z;
+    v.at[kArhw] = p.rhw;
+    v.at[kAuw] = (s.tu - uShift) * p.rhw;
+    v.at[kAvw] = (s.tv - vShift) * p.rhw;
+    if (shade) {
+        v.at[kAa] = static_cast<float>((s.color >> 24) & 0xFF);
+        v.at[kAr] = static_cast<float>((s.color >> 16) & 0xFF);
+        v.at[kAg] = static_cast<float>((s.color >> 8) & 0xFF);
+        v.at[kAb] = static_cast<float>(s.color & 0xFF);
+    }
+    v.fx = p.fx;
+    v.fy = p.fy;
+    return v;
+}
+
+// Fills n 16-bit values.
+void Fill16(uint16_t* p, size_t n, uint16_t v) {
+    if ((v & 0xFF) == (v >> 8)) {
+        std::memset(p, v & 0xFF, n * sizeof(uint16_t));
+        return;
+    }
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i w = _mm_set1_epi16(static_cast<short>(v));
+    for (; i + 8 <= n; i += 8) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), w);
+#endif
+    for (; i < n; ++i) p[i] = v;
+}
+
+// Fills the rectangle [x1, x2) x [y1, y2), as one run when it spans whole rows.
+void FillRect16(uint16_t* base, int pitch, int x1, int y1, int x2, int y2, uint16_t v) {
+    if (x1 == 0 && x2 == pitch) {
+        Fill16(base + static_cast<std::ptrdiff_t>(y1) * pitch, static_cast<size_t>(y2 - y1) * static_cast<size_t>(pitch), v);
+        return;
+    }
+    for (int y = y1; y < y2; ++y) Fill16(base + static_cast<std::ptrdiff_t>(y) * pitch + x1, static_cast<size_t>(x2 - x1), v);
+}
+
 inline bool IsPow2(int v) { return v > 0 && (v & (v - 1)) == 0; }
 
 } // namespace
@@ -521,12 +882,9 @@ HRESULT RasterViewport::Clear2(DWORD count, const D3DRECT* rects, DWORD flags, D
     for (DWORD i = 0; i < count; ++i) {
         int x1 = std::max<LONG>(rects[i].x1, 0), y1 = std::max<LONG>(rects[i].y1, 0);
         int x2 = std::min<LONG>(rects[i].x2, t.width), y2 = std::min<LONG>(rects[i].y2, t.height);
-        for (int y = y1; y < y2; ++y) {
-            if ((flags & D3DCLEAR_TARGET) && t.color)
-                std::fill_n(t.color + static_cast<std::ptrdiff_t>(y) * t.colorPitch + x1, x2 - x1, px);
-            if ((flags & D3DCLEAR_ZBUFFER) && t.z)
-                std::fill_n(t.z + static_cast<std::ptrdiff_t>(y) * t.zPitch + x1, x2 - x1, zv);
-        }
+        if (x1 >= x2 || y1 >= y2) continue;
+        if ((flags & D3DCLEAR_TARGET) && t.color) FillRect16(t.color, t.colorPitch, x1, y1, x2, y2, px);
+        if ((flags & D3DCLEAR_ZBUFFER) && t.z) FillRect16(t.z, t.zPitch, x1, y1, x2, y2, zv);
     }
     return D3D_OK;
 }
@@ -733,8 +1091,8 @@ HRESULT RasterDevice::DrawPrimitive(DWORD type, DWORD fvf, const void* vertices,
     // An opaque flat colour blends to exactly its own value: the loop without blending.
     const RasterFn opaqueFn = PickRaster(zm, tm, fog, false, false);
 
-    // Transform every vertex once.
-    D3DMATRIX m = m_world;
+    // The whole transform, then the vertices through it. Lists go in chunks so that the
+    // transformed vertices stay in the cache; strips and fans share vertices across the call.
     auto mul = [](const D3DMATRIX& a, const D3DMATRIX& b) {
         D3DMATRIX r;
         for (int i = 0; i < 4; ++i)
@@ -745,93 +1103,87 @@ HRESULT RasterDevice::DrawPrimitive(DWORD type, DWORD fvf, const void* vertices,
             }
         return r;
     };
-    m = mul(mul(m_world, m_view), m_projection);
+    const D3DMATRIX m = mul(mul(m_world, m_view), m_projection);
     const auto* src = static_cast<const D3DLVERTEX*>(vertices);
-    if (m_clip.size() < count) m_clip.resize(count);
-    if (m_outcodes.size() < count) m_outcodes.resize(count);
-    for (DWORD i = 0; i < count; ++i) {
-        const D3DLVERTEX& s = src[i];
-        RasterClipVertex& v = m_clip[i];
-        v.x = s.x * m._11 + s.y * m._21 + s.z * m._31 + m._41;
-        v.y = s.x * m._12 + s.y * m._22 + s.z * m._32 + m._42;
-        v.z = s.x * m._13 + s.y * m._23 + s.z * m._33 + m._43;
-        v.w = s.x * m._14 + s.y * m._24 + s.z * m._34 + m._44;
-        v.u = s.tu;
-        v.v = s.tv;
-        m_outcodes[i] = Outcode(v, c);
-    }
+    const bool list = type == D3DPT_TRIANGLELIST;
+    constexpr int kChunkTris = 256;
+    const int chunkTris = list ? kChunkTris : nTris;
+    const size_t need = list ? static_cast<size_t>(3 * std::min(nTris, kChunkTris)) : count;
+    if (m_outcodes.size() < need) m_outcodes.resize(need);
+    if (m_screen.size() < need) m_screen.resize(need);
+    uint16_t* const oc = m_outcodes.data();
+    RasterScreenVertex* const scr = m_screen.data();
 
     DWORD lastColour = 0;
     bool haveColour = false;
-    for (int tri = 0; tri < nTris; ++tri) {
-        int i0, i1, i2;
-        if (type == D3DPT_TRIANGLELIST) {
-            i0 = tri * 3, i1 = i0 + 1, i2 = i0 + 2;
-        } else if (type == D3DPT_TRIANGLESTRIP) {
-            if (tri & 1)
-                i0 = tri + 1, i1 = tri, i2 = tri + 2;
-            else
-                i0 = tri, i1 = tri + 1, i2 = tri + 2;
-        } else {
-            i0 = 0, i1 = tri + 1, i2 = tri + 2;
-        }
-        const uint16_t o0 = m_outcodes[i0], o1 = m_outcodes[i1], o2 = m_outcodes[i2];
-        if ((o0 | o1 | o2) & kBad) continue;
-        if (o0 & o1 & o2) continue; // wholly outside one plane
-
-        // Flat colour: the three corners agree, so no colour needs interpolating.
-        const DWORD d0 = src[i0].color;
-        const bool sameColour = d0 == src[i1].color && d0 == src[i2].color;
-        bool shade;
-        if (sameColour) {
-            const bool white = (d0 & 0x00FFFFFFu) == 0x00FFFFFFu;
-            shade = tm != kTexOff && !white;
-            if (!haveColour || d0 != lastColour) {
-                haveColour = true;
-                lastColour = d0;
-                c.flatAlpha = Alpha256(d0 >> 24);
-                c.flat565 = Pixel565FromRgb(d0 & 0x00FFFFFFu);
+    for (int t0 = 0; t0 < nTris; t0 += chunkTris) {
+        const int t1 = std::min(nTris, t0 + chunkTris);
+        const int base = list ? 3 * t0 : 0;
+        TransformVertices(src + base, list ? 3 * (t1 - t0) : static_cast<int>(count), m, c, oc, scr);
+        for (int tri = t0; tri < t1; ++tri) {
+            int i0, i1, i2;
+            if (list) {
+                i0 = tri * 3, i1 = i0 + 1, i2 = i0 + 2;
+            } else if (type == D3DPT_TRIANGLESTRIP) {
+                if (tri & 1)
+                    i0 = tri + 1, i1 = tri, i2 = tri + 2;
+                else
+                    i0 = tri, i1 = tri + 1, i2 = tri + 2;
+            } else {
+                i0 = 0, i1 = tri + 1, i2 = tri + 2;
             }
-        } else {
-            shade = true;
-        }
-        const RasterFn fn = shade ? shadeFn : (c.flatAlpha == 256 ? opaqueFn : flatFn);
+            const int l0 = i0 - base, l1 = i1 - base, l2 = i2 - base;
+            const uint16_t o0 = oc[l0], o1 = oc[l1], o2 = oc[l2];
+            if ((o0 | o1 | o2) & kBad) continue;
+            if (o0 & o1 & o2) continue; // wholly outside one plane
 
-        // Texture coordinates are shifted by whole repeats so that they stay small.
-        float uShift = 0, vShift = 0;
-        if (tm != kTexOff) {
-            uShift = FloorF(m_clip[i0].u);
-            vShift = FloorF(m_clip[i0].v);
-            if (!std::isfinite(uShift) || !std::isfinite(vShift)) continue;
-        }
-        // The diffuse colours are needed for shading and for clipping only.
-        const bool needColour = shade || ((o0 | o1 | o2) & kNeedsClip);
-        if (needColour) {
-            ToClipColour(src[i0].color, m_clip[i0]);
-            ToClipColour(src[i1].color, m_clip[i1]);
-            ToClipColour(src[i2].color, m_clip[i2]);
-        }
-
-        TriSetup s;
-        if (!((o0 | o1 | o2) & kNeedsClip)) {
-            ScreenVert a = Project(m_clip[i0], c, uShift, vShift);
-            ScreenVert b = Project(m_clip[i1], c, uShift, vShift);
-            ScreenVert d = Project(m_clip[i2], c, uShift, vShift);
-            if (Setup(c, &a, &b, &d, shade, s)) {
-                ++m_stats.trianglesDrawn;
-                fn(c, s);
+            // Flat colour: the three corners agree, so no colour needs interpolating.
+            const DWORD d0 = src[i0].color;
+            const bool sameColour = d0 == src[i1].color && d0 == src[i2].color;
+            bool shade;
+            if (sameColour) {
+                const bool white = (d0 & 0x00FFFFFFu) == 0x00FFFFFFu;
+                shade = tm != kTexOff && !white;
+                if (!haveColour || d0 != lastColour) {
+                    haveColour = true;
+                    lastColour = d0;
+                    c.flatAlpha = Alpha256(d0 >> 24);
+                    c.flat565 = Pixel565FromRgb(d0 & 0x00FFFFFFu);
+                }
+            } else {
+                shade = true;
             }
-            continue;
-        }
-        RasterClipVertex poly[16] = {m_clip[i0], m_clip[i1], m_clip[i2]};
-        int n = ClipPolygon(poly, 3, static_cast<uint16_t>((o0 | o1 | o2) & kNeedsClip), c);
-        if (n < 3) continue;
-        ScreenVert sv[16];
-        for (int k = 0; k < n; ++k) sv[k] = Project(poly[k], c, uShift, vShift);
-        for (int k = 1; k + 1 < n; ++k) {
-            if (Setup(c, &sv[0], &sv[k], &sv[k + 1], shade, s)) {
-                ++m_stats.trianglesDrawn;
-                fn(c, s);
+            const RasterFn fn = shade ? shadeFn : (c.flatAlpha == 256 ? opaqueFn : flatFn);
+
+            // Texture coordinates are shifted by whole repeats so that they stay small.
+            float uShift = 0, vShift = 0;
+            if (tm != kTexOff) {
+                uShift = FloorF(src[i0].tu);
+                vShift = FloorF(src[i0].tv);
+                if (!std::isfinite(uShift) || !std::isfinite(vShift)) continue;
+            }
+
+            TriSetup s;
+            if (!((o0 | o1 | o2) & kNeedsClip)) {
+                ScreenVert a = Corner(scr[l0], src[i0], shade, uShift, vShift);
+                ScreenVert b = Corner(scr[l1], src[i1], shade, uShift, vShift);
+                ScreenVert d = Corner(scr[l2], src[i2], shade, uShift, vShift);
+                if (Setup(c, &a, &b, &d, shade, s)) {
+                    ++m_stats.trianglesDrawn;
+                    fn(c, s);
+                }
+                continue;
+            }
+            RasterClipVertex poly[16] = {ToClip(src[i0], m), ToClip(src[i1], m), ToClip(src[i2], m)};
+            int n = ClipPolygon(poly, 3, static_cast<uint16_t>((o0 | o1 | o2) & kNeedsClip), c);
+            if (n < 3) continue;
+            ScreenVert sv[16];
+            for (int k = 0; k < n; ++k) sv[k] = Project(poly[k], c, uShift, vShift);
+            for (int k = 1; k + 1 < n; ++k) {
+                if (Setup(c, &sv[0], &sv[k], &sv[k + 1], shade, s)) {
+                    ++m_stats.trianglesDrawn;
+                    fn(c, s);
+                }
             }
         }
     }

@@ -21,6 +21,11 @@
 //   modulated by the diffuse colour, and the alpha is the diffuse alpha.
 // - Blending: off, or SRCALPHA / INVSRCALPHA (any other pair is drawn as that pair; ONE / ZERO
 //   is opaque). With DITHERENABLE the blended and fogged colours get a 4x4 ordered dither.
+// - Speed: vertices are transformed four at a time, and the spans of triangles that need no
+//   colour interpolated (one flat colour untextured, or a power-of-two texture under a white
+//   diffuse colour of any alpha) are drawn four pixels at a time, with SSE2. The blocks do,
+//   lane for lane, the arithmetic of the one-at-a-time paths (which draw everything else, and
+//   everything in a build without SSE2), so both give the same bits: change them together.
 #pragma once
 
 #include "platform/Math3DTypes.h"
@@ -123,6 +128,12 @@ struct RasterClipVertex {
     float x, y, z, w;
     float u, v;
     float r, g, b, a; // diffuse, 0 to 255
+};
+
+// Where a vertex lands on the screen: pixels in fixed point (4 fraction bits), 1 / w, depth.
+struct RasterScreenVertex {
+    int32_t fx, fy;
+    float rhw, z;
 };
 
 // Float render-state values travel as their bit patterns.
@@ -257,8 +268,8 @@ private:
     DWORD m_renderStates[D3DRENDERSTATE_MAX] = {};
     DWORD m_lightStates[D3DLIGHTSTATE_MAX] = {};
     RasterStats m_stats;
-    std::vector<RasterClipVertex> m_clip; // transformed vertices of the current draw
-    std::vector<uint16_t> m_outcodes;
+    std::vector<uint16_t> m_outcodes; // per vertex of the current draw (or chunk of a list)
+    std::vector<RasterScreenVertex> m_screen;
 };
 
 // The factory of devices and viewports.
