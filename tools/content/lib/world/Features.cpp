@@ -9,18 +9,6 @@ namespace content::world {
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
-
-struct Lcg {
-    uint32_t s;
-    explicit Lcg(uint32_t seed) : s(seed * 747796405u + 2891336453u) {}
-    float Next() {
-        s = s * 1664525u + 1013904223u;
-        return float(s >> 8) * (1.0f / 16777216.0f);
-    }
-    float Range(float a, float b) { return a + (b - a) * Next(); }
-};
-
 struct Builder {
     Mesh m;
     int tex;

@@ -8,7 +8,6 @@ namespace content::world {
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
 constexpr float kSideView = 0.75f; // share of the texture height the side view takes
 
 // The outline of a design in model units with the length 1, head at s = 0.

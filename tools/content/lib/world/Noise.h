@@ -6,6 +6,19 @@
 
 namespace content::world {
 
+constexpr float kPi = 3.14159265358979f;
+
+// A small sequence of its own for placing things (bommies, coral heads, fronds).
+struct Lcg {
+    uint32_t s;
+    explicit Lcg(uint32_t seed) : s(seed * 747796405u + 2891336453u) {}
+    float Next() {
+        s = s * 1664525u + 1013904223u;
+        return float(s >> 8) * (1.0f / 16777216.0f);
+    }
+    float Range(float a, float b) { return a + (b - a) * Next(); }
+};
+
 // A 32-bit hash of a lattice point and a seed.
 uint32_t Hash3(int32_t x, int32_t y, uint32_t seed);
 // Uniform in [0, 1) from a hash.

@@ -8,8 +8,6 @@ namespace content::world {
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
-
 // Land on the horizon: centre direction (degrees from +z toward +x), half width (degrees),
 // height (share of the texture from the horizon up), colour.
 struct Land {

@@ -9,19 +9,6 @@ namespace content::world {
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
-
-// A small sequence of its own for placing things (bommies, coral heads).
-struct Lcg {
-    uint32_t s;
-    explicit Lcg(uint32_t seed) : s(seed * 747796405u + 2891336453u) {}
-    float Next() {
-        s = s * 1664525u + 1013904223u;
-        return float(s >> 8) * (1.0f / 16777216.0f);
-    }
-    float Range(float a, float b) { return a + (b - a) * Next(); }
-};
-
 struct Shaper {
     Noise2 n1, n2, n3, n4;
     Lcg rng;
