@@ -1,6 +1,6 @@
 // One behaviour step (Update) for 50, 100 and 200 fish with 10 points of interest, with the
 // update callback installed the way a level installs it (the callback writes a position back).
-#include "platform/Archive.h"
+#include "platform/fs/Archive.h"
 #include "platform/Crt.h"
 #include "scene/Math3D.h"
 #include "world/FishAI.h"

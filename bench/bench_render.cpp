@@ -3,7 +3,7 @@
 // translucent water planes, fog on. Reports time per frame and the triangles and pixels drawn.
 #include "../tests/scene/UnderwaterScene.h"
 
-#include "platform/Png.h"
+#include "platform/gfx/Png.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 // Bitmap files of any bytes: decoded without reading past the input; a decoded picture
 // writes and reads back as the same picture.
-#include "platform/Bmp.h"
+#include "platform/gfx/Bmp.h"
 
 #include <cstdint>
 #include <cstdlib>

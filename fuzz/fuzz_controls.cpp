@@ -1,7 +1,7 @@
 // The "controls.bin" reader: any bytes are a whole file or refused without reading out of
 // bounds and without touching the table; a whole file gives keys and modes the input can use,
 // the built-in labels, and writes back to bytes that read the same.
-#include "files/Controls.h"
+#include "files/saved/Controls.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Behaviour files: any input is either refused with the bad-class error, leaving the loaded
 // table untouched, or read completely; a file that reads prints, rebuilds to the same bytes,
 // and steps without faults.
-#include "platform/Archive.h"
+#include "platform/fs/Archive.h"
 #include "world/FishAI.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 // The MIDI reader and the music player's segment loading on arbitrary bytes.
-#include "platform/Midi.h"
-#include "platform/Music.h"
+#include "platform/audio/Midi.h"
+#include "platform/audio/Music.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // The model reader on arbitrary bytes, and what a loaded model goes through: preparing,
 // animating, picking's and the height map's copies, and drawing.
 #include "device/TextureCache.h"
-#include "platform/RasterDevice.h"
+#include "platform/raster/RasterDevice.h"
 #include "scene/Model.h"
 #include "scene/Terrain.h"
 

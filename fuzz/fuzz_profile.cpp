@@ -1,6 +1,6 @@
 // The profile reader: any bytes give a profile without reading out of bounds; only 256 bytes
 // are one, its name always ends in a NUL, and it writes back to bytes that read the same.
-#include "files/Profile.h"
+#include "files/saved/Profile.h"
 
 #include <cstdint>
 #include <cstdlib>

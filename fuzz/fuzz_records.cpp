@@ -1,6 +1,6 @@
 // The records file reader: any bytes give tables without reading out of bounds, and tables
 // read from a whole file are written back to bytes that read the same.
-#include "files/GameRecords.h"
+#include "files/saved/GameRecords.h"
 
 #include <cstdint>
 #include <cstdlib>

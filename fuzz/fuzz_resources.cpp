@@ -1,7 +1,7 @@
 // Resource bundles and resource text. An input starting with the bundle signature is read as a
 // bundle, its checksum made to match first so the fuzzer reaches the sections; anything else
 // is compiled as resource text.
-#include "platform/Resources.h"
+#include "platform/res/Resources.h"
 #include "platform/res/BundleFormat.h"
 #include "platform/res/Source.h"
 

@@ -2,7 +2,7 @@
 // a whole game loads into the game state with its location in range (no overflow folding the
 // catches), and writes back to bytes that read the same.
 #include "app/GameState.h"
-#include "files/SavedGame.h"
+#include "files/saved/SavedGame.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // The settings file reader: any bytes either read as settings or are refused, and settings that
 // read are written back to a text that reads the same.
-#include "platform/Settings.h"
+#include "platform/fs/Settings.h"
 
 #include <cstdint>
 #include <cstdlib>

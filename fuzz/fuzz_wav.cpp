@@ -1,6 +1,6 @@
 // The sound effects' WAV check and the tolerant WAV reader on arbitrary bytes.
 #include "device/DirectSound.h"
-#include "platform/Wav.h"
+#include "platform/audio/Wav.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -3,7 +3,7 @@
 //   mfrc [--bundle FILE] [--cpp FILE] RESDIR
 //
 // A fault in a res file is reported as "FILE:LINE: error: message" and the exit code is 1.
-#include "platform/Resources.h"
+#include "platform/res/Resources.h"
 #include "platform/res/Source.h"
 
 #include <cstdio>

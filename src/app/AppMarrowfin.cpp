@@ -8,12 +8,12 @@
 #include "device/DirectInput.h"
 #include "device/DirectSound.h"
 #include "device/ScreenShot.h"
-#include "files/GameRecords.h"
+#include "files/saved/GameRecords.h"
 #include "files/MgrFile.h"
-#include "files/Profile.h"
+#include "files/saved/Profile.h"
 #include "platform/Backend.h"
-#include "platform/Files.h"
-#include "platform/Resources.h"
+#include "platform/fs/Files.h"
+#include "platform/res/Resources.h"
 #include "scene/RenderEngine.h"
 
 #include <cctype>

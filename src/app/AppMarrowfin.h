@@ -3,7 +3,7 @@
 #pragma once
 
 #include "app/CommandLine.h"
-#include "platform/Window.h"
+#include "platform/window/Window.h"
 
 class CMainFrame;
 class CGlobalInfo;

@@ -6,12 +6,12 @@
 #include "device/DirectInput.h"
 #include "device/GameMusic.h"
 #include "device/Surface.h"
-#include "files/GameRecords.h"
+#include "files/saved/GameRecords.h"
 #include "platform/Clock.h"
 #include "platform/Crt.h"
-#include "platform/Font.h"
-#include "platform/Gdi.h"
-#include "platform/Resources.h"
+#include "platform/gfx/Font.h"
+#include "platform/gfx/Gdi.h"
+#include "platform/res/Resources.h"
 
 #include <cstring>
 #include <memory>

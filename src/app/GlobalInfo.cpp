@@ -6,7 +6,7 @@
 #include "device/DirectSound.h"
 #include "device/Music.h"
 #include "device/Surface.h"
-#include "platform/Window.h"
+#include "platform/window/Window.h"
 
 int CGlobalInfo::s_nTickGuard = 0;
 

@@ -5,7 +5,7 @@
 #include "app/GlobalInfo.h"
 #include "device/ActionTable.h"
 #include "device/GameMusic.h"
-#include "files/Profile.h"
+#include "files/saved/Profile.h"
 #include "scene/RenderEngine.h"
 
 CMainFrame* CMainFrame::s_pFrame = nullptr;

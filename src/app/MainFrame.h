@@ -2,7 +2,7 @@
 // section once per tick and switches sections by the game state.
 #pragma once
 
-#include "platform/Window.h"
+#include "platform/window/Window.h"
 
 #include <functional>
 

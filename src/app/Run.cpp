@@ -2,7 +2,7 @@
 
 #include "app/AppMarrowfin.h"
 #include "platform/Backend.h"
-#include "platform/Files.h"
+#include "platform/fs/Files.h"
 #include "platform/GlobalPtr.h"
 #include "platform/headless/HeadlessBackend.h"
 

@@ -1,6 +1,6 @@
 #include "device/CacheFont.h"
 
-#include "platform/Window.h"
+#include "platform/window/Window.h"
 
 CCacheFont::CCacheFont() { GlobalPtr<CCacheFont>::Register(this); }
 

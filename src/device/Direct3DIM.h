@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/GlobalPtr.h"
-#include "platform/RasterDevice.h"
+#include "platform/raster/RasterDevice.h"
 #include "platform/WinTypes.h"
 
 class CD3DSurface;

@@ -2,7 +2,7 @@
 
 #include "device/Surface.h"
 
-#include "platform/Settings.h"
+#include "platform/fs/Settings.h"
 
 #include <algorithm>
 #include <vector>

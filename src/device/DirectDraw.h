@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/GlobalPtr.h"
-#include "platform/Surface.h"
+#include "platform/gfx/Surface.h"
 
 
 class CDirectDraw {

@@ -1,6 +1,6 @@
 #include "device/DirectInput.h"
 
-#include "platform/Files.h"
+#include "platform/fs/Files.h"
 
 #include <cstring>
 

@@ -5,7 +5,7 @@
 
 #include "platform/GlobalPtr.h"
 #include "platform/Input.h"
-#include "platform/Window.h"
+#include "platform/window/Window.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include "device/DirectSound.h"
 #include "platform/Bytes.h"
 
-#include "platform/Files.h"
+#include "platform/fs/Files.h"
 
 #include <algorithm>
 #include <cstring>

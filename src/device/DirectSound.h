@@ -5,7 +5,7 @@
 
 #include "files/MgrFile.h"
 #include "platform/GlobalPtr.h"
-#include "platform/Sound.h"
+#include "platform/audio/Sound.h"
 
 #include <cstdint>
 #include <deque>

@@ -1,7 +1,7 @@
 #include "device/DisplayText.h"
 
 #include "platform/Crt.h"
-#include "platform/Resources.h"
+#include "platform/res/Resources.h"
 
 #include <cstdio>
 

@@ -3,7 +3,7 @@
 
 #include "files/MgrFile.h"
 #include "platform/GlobalPtr.h"
-#include "platform/Resources.h"
+#include "platform/res/Resources.h"
 
 #include <algorithm>
 #include <cctype>

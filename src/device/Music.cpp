@@ -1,8 +1,8 @@
 #include "device/Music.h"
 
-#include "platform/Files.h"
-#include "platform/Music.h"
-#include "platform/Sound.h"
+#include "platform/fs/Files.h"
+#include "platform/audio/Music.h"
+#include "platform/audio/Sound.h"
 
 #include <cctype>
 

@@ -2,7 +2,7 @@
 // and identical descriptions share one id; and the GDI font made from a slot.
 #pragma once
 
-#include "platform/Font.h"
+#include "platform/gfx/Font.h"
 
 constexpr int kFontSlots = 500;
 

@@ -1,9 +1,9 @@
 #include "device/ScreenShot.h"
 
 #include "device/Surface.h"
-#include "platform/Bmp.h"
-#include "platform/Files.h"
-#include "platform/Png.h"
+#include "platform/gfx/Bmp.h"
+#include "platform/fs/Files.h"
+#include "platform/gfx/Png.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "device/DirectDraw.h"
 #include "device/ImageFiles.h"
-#include "platform/Files.h"
+#include "platform/fs/Files.h"
 #include "platform/GlobalPtr.h"
 
 #include <algorithm>

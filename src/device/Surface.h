@@ -2,8 +2,8 @@
 // chain, textures), and CD3DSurface, the primary chain the 3-D device renders into.
 #pragma once
 
-#include "platform/Gdi.h"
-#include "platform/Surface.h"
+#include "platform/gfx/Gdi.h"
+#include "platform/gfx/Surface.h"
 #include "platform/WinTypes.h"
 
 #include <string>

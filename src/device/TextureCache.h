@@ -5,7 +5,7 @@
 // (the texture surface: the bitmap file found through the file manager, keyed with magenta).
 #pragma once
 
-#include "platform/RasterDevice.h"
+#include "platform/raster/RasterDevice.h"
 
 #include <functional>
 #include <string>

@@ -1,6 +1,6 @@
 #include "files/FileParser.h"
 
-#include "platform/Files.h"
+#include "platform/fs/Files.h"
 
 #include <cstring>
 

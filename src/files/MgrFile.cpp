@@ -1,6 +1,6 @@
 #include "files/MgrFile.h"
 
-#include "platform/Files.h"
+#include "platform/fs/Files.h"
 
 #include <cctype>
 #include <cstdint>

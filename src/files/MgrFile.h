@@ -1,7 +1,7 @@
 // The file manager (the data folders every data file is looked up in) and memory-mapped files.
 #pragma once
 
-#include "platform/FileMapping.h"
+#include "platform/fs/FileMapping.h"
 #include "platform/GlobalPtr.h"
 
 #include <cstdint>

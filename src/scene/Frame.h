@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/Math3DTypes.h"
-#include "platform/RasterDevice.h"
+#include "platform/raster/RasterDevice.h"
 
 #include <stdexcept>
 #include <vector>

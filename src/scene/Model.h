@@ -5,7 +5,7 @@
 
 #include "platform/GlobalPtr.h"
 #include "platform/Math3DTypes.h"
-#include "platform/RasterDevice.h"
+#include "platform/raster/RasterDevice.h"
 
 #include <cstdint>
 #include <stdexcept>

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "platform/GlobalPtr.h"
-#include "platform/RasterDevice.h"
+#include "platform/raster/RasterDevice.h"
 #include "platform/WinTypes.h"
 #include "scene/Frame.h"
 

@@ -1,6 +1,6 @@
 #include "world/FishAI.h"
 
-#include "platform/Archive.h"
+#include "platform/fs/Archive.h"
 #include "platform/Crt.h"
 #include "platform/GlobalPtr.h"
 #include "scene/Math3D.h"

@@ -1,5 +1,5 @@
 // The built program, run as a player's machine would run it, without a window.
-#include "platform/Png.h"
+#include "platform/gfx/Png.h"
 #include "support/TestUtil.h"
 
 #include <gtest/gtest.h>

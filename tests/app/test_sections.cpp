@@ -8,10 +8,10 @@
 #include "device/GameMusic.h"
 #include "device/Surface.h"
 #include "files/MgrFile.h"
-#include "files/Profile.h"
+#include "files/saved/Profile.h"
 #include "platform/Backend.h"
-#include "platform/Files.h"
-#include "platform/Surface.h"
+#include "platform/fs/Files.h"
+#include "platform/gfx/Surface.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "support/TestUtil.h"
 

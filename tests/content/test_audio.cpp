@@ -4,10 +4,10 @@
 #include "audio/Dsp.h"
 #include "audio/Wav.h"
 #include "device/DirectSound.h"
-#include "platform/Files.h"
-#include "platform/Midi.h"
-#include "platform/Mixer.h"
-#include "platform/Music.h"
+#include "platform/fs/Files.h"
+#include "platform/audio/Midi.h"
+#include "platform/audio/Mixer.h"
+#include "platform/audio/Music.h"
 #include "support/TestUtil.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The generated dive locations as the game reads them: every file a level script, the species
 // table and the diver scripts name is there and loads through the game's own readers, the
 // fish lines parse as the level parses them, and one seed always gives the same bytes.
-#include "files/GameRecords.h"
+#include "files/saved/GameRecords.h"
 #include "scene/Terrain.h"
 #include "test_world_support.h"
 #include "world/World.h"

@@ -1,7 +1,7 @@
 // The generated behaviour files read by the game's fish controller: fish stay round the dive
 // and school, the lures draw the fish that like them, sharks come for the speared fish and
 // the other fish keep away from sharks, and each species' weights span its typical weight.
-#include "files/GameRecords.h"
+#include "files/saved/GameRecords.h"
 #include "platform/Crt.h"
 #include "test_world_support.h"
 

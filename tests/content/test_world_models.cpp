@@ -1,7 +1,7 @@
 // The generated fish and sea features: fish face -z with their tails beating, the body's
 // texture never shows the colour key where the model samples it, features stand on their base
 // and sway.
-#include "platform/Bmp.h"
+#include "platform/gfx/Bmp.h"
 #include "test_world_support.h"
 #include "world/Features.h"
 #include "world/Species.h"

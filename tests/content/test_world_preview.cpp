@@ -1,6 +1,6 @@
 // Each location drawn through the game's own code from 10 units down: six pictures with the
 // sea bed, features and fish in them, each unlike the others.
-#include "platform/Png.h"
+#include "platform/gfx/Png.h"
 #include "test_world_support.h"
 #include "world/World.h"
 

@@ -4,9 +4,9 @@
 
 #include "device/ImageFiles.h"
 #include "device/ScreenShot.h"
-#include "platform/Bmp.h"
-#include "platform/Png.h"
-#include "platform/Resources.h"
+#include "platform/gfx/Bmp.h"
+#include "platform/gfx/Png.h"
+#include "platform/res/Resources.h"
 #include "support/TestUtil.h"
 
 #include <filesystem>

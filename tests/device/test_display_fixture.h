@@ -5,8 +5,8 @@
 #include "device/DirectDraw.h"
 #include "device/Surface.h"
 #include "files/MgrFile.h"
-#include "platform/Resources.h"
-#include "platform/Settings.h"
+#include "platform/res/Resources.h"
+#include "platform/fs/Settings.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "support/TestUtil.h"
 

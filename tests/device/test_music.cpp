@@ -4,9 +4,9 @@
 #include "device/GameMusic.h"
 #include "device/Music.h"
 #include "platform/Crt.h"
-#include "platform/Midi.h"
-#include "platform/Mixer.h"
-#include "platform/Sound.h"
+#include "platform/audio/Midi.h"
+#include "platform/audio/Mixer.h"
+#include "platform/audio/Sound.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "support/TestUtil.h"
 

@@ -1,7 +1,7 @@
 // Sound effects: the WAV check, loading by name, the one-shot voices, the loop voice, volumes.
 #include "device/DirectSound.h"
-#include "platform/Files.h"
-#include "platform/Mixer.h"
+#include "platform/fs/Files.h"
+#include "platform/audio/Mixer.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "support/TestUtil.h"
 

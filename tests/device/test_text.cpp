@@ -5,7 +5,7 @@
 #include "device/CacheFont.h"
 #include "device/DisplayText.h"
 #include "platform/Crt.h"
-#include "platform/Resources.h"
+#include "platform/res/Resources.h"
 
 #include <set>
 

@@ -2,7 +2,7 @@
 #include "device/Direct3DIM.h"
 #include "device/TextureSurface.h"
 #include "device/test_display_fixture.h"
-#include "platform/Bmp.h"
+#include "platform/gfx/Bmp.h"
 
 #include <gtest/gtest.h>
 

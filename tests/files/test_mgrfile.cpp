@@ -1,5 +1,5 @@
 #include "files/MgrFile.h"
-#include "platform/Files.h"
+#include "platform/fs/Files.h"
 #include "support/TestUtil.h"
 
 #include <cstring>

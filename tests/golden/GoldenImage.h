@@ -2,7 +2,7 @@
 // tolerance. With MF_UPDATE_GOLDEN=1 in the environment the picture is written instead.
 #pragma once
 
-#include "platform/Png.h"
+#include "platform/gfx/Png.h"
 
 #include <gtest/gtest.h>
 

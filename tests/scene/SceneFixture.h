@@ -6,7 +6,7 @@
 #include "device/Direct3DIM.h"
 #include "device/TextureCache.h"
 #include "files/MgrFile.h"
-#include "platform/RasterDevice.h"
+#include "platform/raster/RasterDevice.h"
 #include "scene/Frame.h"
 #include "scene/Math3D.h"
 #include "scene/Model.h"

@@ -2,7 +2,7 @@
 // loads them (through a behaviour file), and fish placed by hand.
 #pragma once
 
-#include "platform/Archive.h"
+#include "platform/fs/Archive.h"
 #include "scene/Math3D.h"
 #include "world/FishAI.h"
 

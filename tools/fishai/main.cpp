@@ -1,7 +1,7 @@
 // mffishai: prints a fish behaviour file as text, and builds one from such a text.
 //   mffishai print BEHAVIOUR [TEXT]   (TEXT omitted or "-": standard output)
 //   mffishai build TEXT BEHAVIOUR     (TEXT "-": standard input)
-#include "platform/Archive.h"
+#include "platform/fs/Archive.h"
 #include "world/FishAI.h"
 
 #include <cstdio>

@@ -1,5 +1,5 @@
 // Dialog units to pixels with the base units of the template's font.
-#include "platform/Resources.h"
+#include "platform/res/Resources.h"
 #include "platform/res/FontMetrics.h"
 
 #include <map>

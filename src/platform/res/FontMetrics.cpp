@@ -1,6 +1,6 @@
 #include "platform/res/FontMetrics.h"
 
-#include "platform/FontMatch.h"
+#include "platform/gfx/FontMatch.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

@@ -1,5 +1,5 @@
 // The process's resource bundle, read from the bytes built into the program.
-#include "platform/Resources.h"
+#include "platform/res/Resources.h"
 #include "platform/res/Embedded.h"
 
 #include <stdexcept>

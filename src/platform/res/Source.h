@@ -2,7 +2,7 @@
 // The build's resource compiler uses it; so do the tests.
 #pragma once
 
-#include "platform/Resources.h"
+#include "platform/res/Resources.h"
 
 #include <map>
 #include <string>

@@ -1,6 +1,6 @@
 #include "audio/Smf.h"
 
-#include "platform/Midi.h"
+#include "platform/audio/Midi.h"
 
 #include <algorithm>
 #include <cmath>

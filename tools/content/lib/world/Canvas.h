@@ -3,7 +3,7 @@
 // an opaque pixel never comes out as the key, even after the game's 5-6-5 conversion.
 #pragma once
 
-#include "platform/Png.h"
+#include "platform/gfx/Png.h"
 
 #include <cstdint>
 #include <vector>

@@ -2,9 +2,9 @@
 // model, bitmap and behaviour-file writers.
 #include "world/World.h"
 
-#include "files/GameRecords.h"
-#include "platform/Archive.h"
-#include "platform/Bmp.h"
+#include "files/saved/GameRecords.h"
+#include "platform/fs/Archive.h"
+#include "platform/gfx/Bmp.h"
 #include "scene/Model.h"
 #include "world/Behaviour.h"
 #include "world/Features.h"

@@ -1,0 +1,60 @@
+#include "platform/fs/Files.h"
+#include "support/TestUtil.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform::fs;
+
+TEST(HostPath, ResolvesEachComponentIgnoringCaseExactFirst) {
+    testutil::TempDir dir;
+    dir.write("Terrain/Cali_level.script", "x");
+    dir.write("data/0001.dlg", "y");
+    testutil::ScopedCwd cwd(dir.path());
+
+    EXPECT_EQ(HostPath("terrain\\CALI_LEVEL.script"), "Terrain/Cali_level.script");
+    EXPECT_EQ(HostPath("Terrain\\Cali_level.script"), "Terrain/Cali_level.script");
+    EXPECT_EQ(HostPath("DATA\\0001.DLG"), "data/0001.dlg");
+    // A missing file keeps the case given below the last folder that exists.
+    EXPECT_EQ(HostPath("TERRAIN\\New File.txt"), "Terrain/New File.txt");
+    EXPECT_EQ(HostPath("Save\\Diver\\game.mfn"), "Save/Diver/game.mfn");
+    // Absolute names mixing both separators, as the working folder plus a data folder.
+    std::string abs = dir.str() + "\\TERRAIN\\";
+    EXPECT_EQ(HostPath(abs), dir.str() + "/Terrain/");
+    EXPECT_EQ(GetFileAttributes(abs), FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_EQ(GetFileAttributes("terrain\\cali_level.SCRIPT"), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(GetFileAttributes("terrain\\nothing"), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST(HostPath, ExactNameWinsOverAnotherCase) {
+    testutil::TempDir dir;
+    dir.write("Sounds/click.wav", "lower");
+    dir.write("Sounds/Click.wav", "upper");
+    testutil::ScopedCwd cwd(dir.path());
+    EXPECT_EQ(HostPath("sounds\\Click.wav"), "Sounds/Click.wav");
+    EXPECT_EQ(HostPath("sounds\\click.wav"), "Sounds/click.wav");
+}
+
+TEST(Drives, NoneUnlessADiscIsMounted) {
+    UnmountAllDiscs();
+    EXPECT_EQ(GetLogicalDrives(), 0u);
+    testutil::TempDir disc;
+    disc.write("Data/locations.txt", "z");
+    MountDisc('E', disc.str());
+    EXPECT_EQ(GetLogicalDrives(), 1u << 4);
+    EXPECT_EQ(GetDriveType("e:\\"), DRIVE_CDROM);
+    EXPECT_EQ(GetDriveType("f:\\"), DRIVE_NO_ROOT_DIR);
+    EXPECT_EQ(GetFileAttributes("e:\\"), FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_EQ(GetFileAttributes("e:\\data\\LOCATIONS.TXT"), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(GetFileAttributes("f:\\data\\locations.txt"), INVALID_FILE_ATTRIBUTES);
+    UnmountAllDiscs();
+}
+
+TEST(TempFiles, UniqueFilesWithPrefix) {
+    testutil::TempDir dir;
+    std::string a = GetTempFileName(dir.str(), "pan");
+    std::string b = GetTempFileName(dir.str(), "pan");
+    ASSERT_FALSE(a.empty());
+    EXPECT_NE(a, b);
+    EXPECT_NE(a.find("/pan"), std::string::npos);
+    EXPECT_EQ(GetFileAttributes(a), FILE_ATTRIBUTE_NORMAL);
+}
