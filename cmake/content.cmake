@@ -4,7 +4,7 @@
 # library, so nothing is compiled or defined twice.
 file(GLOB_RECURSE MF_CONTENT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/content/lib/*.cpp)
 add_library(mf_content STATIC ${MF_CONTENT_SOURCES})
-target_include_directories(mf_content PUBLIC ${CMAKE_SOURCE_DIR}/tools/content/lib)
+target_include_directories(mf_content PUBLIC ${CMAKE_SOURCE_DIR}/tools)
 target_link_libraries(mf_content PUBLIC mf_game)
 
 function(mf_content_link)

@@ -1,8 +1,8 @@
 // The generated sounds and music: every file the game asks for is there under the name it
 // uses, in a form its readers take, and the same seed always gives the same bytes.
-#include "Content.h"
-#include "audio/Dsp.h"
-#include "audio/Wav.h"
+#include "content/lib/Content.h"
+#include "content/lib/audio/Dsp.h"
+#include "content/lib/audio/Wav.h"
 #include "device/DirectSound.h"
 #include "platform/fs/Files.h"
 #include "platform/audio/Midi.h"

@@ -4,7 +4,7 @@
 #include "files/saved/GameRecords.h"
 #include "scene/Terrain.h"
 #include "test_world_support.h"
-#include "world/World.h"
+#include "content/lib/world/World.h"
 
 #include <cstdio>
 #include <cstdlib>

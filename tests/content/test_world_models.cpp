@@ -3,8 +3,8 @@
 // and sway.
 #include "platform/gfx/Bmp.h"
 #include "test_world_support.h"
-#include "world/Features.h"
-#include "world/Species.h"
+#include "content/lib/world/Features.h"
+#include "content/lib/world/Species.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 // sea bed, features and fish in them, each unlike the others.
 #include "platform/gfx/Png.h"
 #include "test_world_support.h"
-#include "world/World.h"
+#include "content/lib/world/World.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -3,7 +3,7 @@
 // object for textures, a render engine over a memory target).
 #pragma once
 
-#include "Content.h"
+#include "content/lib/Content.h"
 #include "device/DirectDraw.h"
 #include "device/Direct3DIM.h"
 #include "device/TextureCache.h"
@@ -17,7 +17,7 @@
 #include "scene/RenderEngine.h"
 #include "support/TestUtil.h"
 #include "world/FishAI.h"
-#include "world/Locations.h"
+#include "content/lib/world/Locations.h"
 
 #include <gtest/gtest.h>
 

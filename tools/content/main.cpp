@@ -1,7 +1,7 @@
 // mfcontent: writes the game's default content into a game root.
 //   mfcontent --out DIR [--seed N] [--only NAME[,NAME...]] [--list] [--preview PNGDIR]
-#include "Content.h"
-#include "world/World.h"
+#include "content/lib/Content.h"
+#include "content/lib/world/World.h"
 
 #include <chrono>
 #include <cstdio>

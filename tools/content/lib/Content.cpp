@@ -1,4 +1,4 @@
-#include "Content.h"
+#include "content/lib/Content.h"
 
 #include <algorithm>
 #include <cctype>

@@ -2,7 +2,7 @@
 // content (sounds, music, ...) into the game root through an Output.
 #pragma once
 
-#include "Rng.h"
+#include "content/lib/Rng.h"
 
 #include <cstdint>
 #include <string>

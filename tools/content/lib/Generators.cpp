@@ -1,6 +1,6 @@
 // The list of generators. To add one: write `void GenerateThing(Output&, Rng&)` in its own
 // file under lib/ (a folder per kind of content), declare it below and add a row.
-#include "Content.h"
+#include "content/lib/Content.h"
 
 namespace content {
 

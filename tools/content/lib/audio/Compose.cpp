@@ -1,4 +1,4 @@
-#include "audio/Compose.h"
+#include "content/lib/audio/Compose.h"
 
 #include <algorithm>
 #include <cmath>

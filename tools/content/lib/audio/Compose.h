@@ -2,8 +2,8 @@
 // generative parts (melodies, arpeggios, drum bars) driven by a piece's own random stream.
 #pragma once
 
-#include "Rng.h"
-#include "audio/Smf.h"
+#include "content/lib/Rng.h"
+#include "content/lib/audio/Smf.h"
 
 #include <string>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "audio/Dsp.h"
+#include "content/lib/audio/Dsp.h"
 
 #include <algorithm>
 

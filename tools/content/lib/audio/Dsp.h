@@ -2,7 +2,7 @@
 // noise, filters, envelopes, a plucked string, bubbles, a reverb and loop making.
 #pragma once
 
-#include "Rng.h"
+#include "content/lib/Rng.h"
 
 #include <cmath>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // of the numbered files of the same kind ("strum 1" is variant 0).
 #pragma once
 
-#include "audio/Dsp.h"
+#include "content/lib/audio/Dsp.h"
 
 namespace content::fx {
 

@@ -1,4 +1,4 @@
-#include "audio/Effects.h"
+#include "content/lib/audio/Effects.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 // The menus' small sounds: a bubbly blip when the pointer rolls onto a button, a pop when
 // one is clicked, and the tick of caption text being typed.
-#include "audio/Effects.h"
+#include "content/lib/audio/Effects.h"
 
 namespace content::fx {
 

@@ -1,6 +1,6 @@
 // Effects heard at the surface: the gun's band, diving under, gulls, waves, swimming and
 // coming up through the snorkel.
-#include "audio/Effects.h"
+#include "content/lib/audio/Effects.h"
 
 #include <algorithm>
 

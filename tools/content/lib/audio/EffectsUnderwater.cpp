@@ -1,6 +1,6 @@
 // Effects heard under water: lures, the spear, the diver's body, ambience and whales. Water
 // takes the top off everything, so most end with a low-pass and a dark reverb.
-#include "audio/Effects.h"
+#include "content/lib/audio/Effects.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
 // The fourteen segments. Calm pieces for diving (pads, mallets, slow arpeggios), two driving
 // fight cues that repeat, short stings for a fight won, lost or taken by a shark, music for the
 // pier, the menus and the collection, and a silent segment that spaces the dive's pieces.
-#include "audio/Music.h"
+#include "content/lib/audio/Music.h"
 
-#include "Content.h"
-#include "audio/Compose.h"
+#include "content/lib/Content.h"
+#include "content/lib/audio/Compose.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,8 +3,8 @@
 // the next beat lands in time.
 #pragma once
 
-#include "Rng.h"
-#include "audio/Smf.h"
+#include "content/lib/Rng.h"
+#include "content/lib/audio/Smf.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "audio/Smf.h"
+#include "content/lib/audio/Smf.h"
 
 #include "platform/audio/Midi.h"
 

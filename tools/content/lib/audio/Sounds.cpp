@@ -1,8 +1,8 @@
-#include "audio/Sounds.h"
+#include "content/lib/audio/Sounds.h"
 
-#include "Content.h"
-#include "audio/Effects.h"
-#include "audio/Wav.h"
+#include "content/lib/Content.h"
+#include "content/lib/audio/Effects.h"
+#include "content/lib/audio/Wav.h"
 
 #include <stdexcept>
 

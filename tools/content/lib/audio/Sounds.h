@@ -2,8 +2,8 @@
 // the video screen's typing click, each synthesized and written where the game looks for it.
 #pragma once
 
-#include "Rng.h"
-#include "audio/Dsp.h"
+#include "content/lib/Rng.h"
+#include "content/lib/audio/Dsp.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "audio/Wav.h"
+#include "content/lib/audio/Wav.h"
 
 #include <stdexcept>
 #include <string>

@@ -1,6 +1,6 @@
-#include "world/Behaviour.h"
+#include "content/lib/world/Behaviour.h"
 
-#include "world/Species.h"
+#include "content/lib/world/Species.h"
 
 #include <algorithm>
 #include <cmath>

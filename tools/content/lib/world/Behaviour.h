@@ -19,8 +19,8 @@
 #pragma once
 
 #include "world/FishAI.h"
-#include "world/Locations.h"
-#include "world/Terrain.h"
+#include "content/lib/world/Locations.h"
+#include "content/lib/world/Terrain.h"
 
 #include <string>
 #include <vector>

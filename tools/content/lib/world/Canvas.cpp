@@ -1,4 +1,4 @@
-#include "world/Canvas.h"
+#include "content/lib/world/Canvas.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "world/Features.h"
+#include "content/lib/world/Features.h"
 
-#include "world/Noise.h"
+#include "content/lib/world/Noise.h"
 
 #include <cmath>
 #include <stdexcept>

@@ -3,8 +3,8 @@
 // and one texture of its own.
 #pragma once
 
-#include "world/Canvas.h"
-#include "world/Mesh.h"
+#include "content/lib/world/Canvas.h"
+#include "content/lib/world/Mesh.h"
 
 #include <string>
 #include <vector>

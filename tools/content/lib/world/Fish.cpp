@@ -1,5 +1,5 @@
-#include "world/Fish.h"
-#include "world/Noise.h"
+#include "content/lib/world/Fish.h"
+#include "content/lib/world/Noise.h"
 
 #include <algorithm>
 #include <cmath>

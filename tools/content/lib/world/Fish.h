@@ -4,8 +4,8 @@
 // their frame's -z axis) and carry a loop of tail-beat frames.
 #pragma once
 
-#include "world/Canvas.h"
-#include "world/Mesh.h"
+#include "content/lib/world/Canvas.h"
+#include "content/lib/world/Mesh.h"
 
 #include <functional>
 #include <string>

@@ -1,17 +1,17 @@
 // The world generators: they build everything in memory and write it through the game's own
 // model, bitmap and behaviour-file writers.
-#include "world/World.h"
+#include "content/lib/world/World.h"
 
 #include "files/saved/GameRecords.h"
 #include "platform/fs/Archive.h"
 #include "platform/gfx/Bmp.h"
 #include "scene/Model.h"
-#include "world/Behaviour.h"
-#include "world/Features.h"
-#include "world/Fish.h"
-#include "world/Sky.h"
-#include "world/Species.h"
-#include "world/Terrain.h"
+#include "content/lib/world/Behaviour.h"
+#include "content/lib/world/Features.h"
+#include "content/lib/world/Fish.h"
+#include "content/lib/world/Sky.h"
+#include "content/lib/world/Species.h"
+#include "content/lib/world/Terrain.h"
 
 #include <algorithm>
 #include <cctype>

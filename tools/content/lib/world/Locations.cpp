@@ -1,4 +1,4 @@
-#include "world/Locations.h"
+#include "content/lib/world/Locations.h"
 
 namespace content::world {
 

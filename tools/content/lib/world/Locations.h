@@ -2,7 +2,7 @@
 // sea features grow on which terrain textures, and how the sea bed is shaped.
 #pragma once
 
-#include "world/Canvas.h"
+#include "content/lib/world/Canvas.h"
 
 #include <string>
 #include <vector>

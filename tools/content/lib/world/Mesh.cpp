@@ -1,4 +1,4 @@
-#include "world/Mesh.h"
+#include "content/lib/world/Mesh.h"
 
 #include <algorithm>
 #include <cmath>

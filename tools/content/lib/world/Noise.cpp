@@ -1,4 +1,4 @@
-#include "world/Noise.h"
+#include "content/lib/world/Noise.h"
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 // textures from the bitmap files through the texture cache, rendered by the render engine into a
 // memory target. Sea features are scattered the way the level scatters them; fish of the
 // script's lines swim in front of the camera.
-#include "world/World.h"
+#include "content/lib/world/World.h"
 
 #include "device/DirectDraw.h"
 #include "device/Direct3DIM.h"

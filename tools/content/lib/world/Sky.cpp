@@ -1,6 +1,6 @@
-#include "world/Sky.h"
+#include "content/lib/world/Sky.h"
 
-#include "world/Noise.h"
+#include "content/lib/world/Noise.h"
 
 #include <cmath>
 

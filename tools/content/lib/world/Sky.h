@@ -3,9 +3,9 @@
 // textures of the water surface seen from above and from below.
 #pragma once
 
-#include "world/Canvas.h"
-#include "world/Locations.h"
-#include "world/Mesh.h"
+#include "content/lib/world/Canvas.h"
+#include "content/lib/world/Locations.h"
+#include "content/lib/world/Mesh.h"
 
 namespace content::world {
 

@@ -1,4 +1,4 @@
-#include "world/Species.h"
+#include "content/lib/world/Species.h"
 
 #include <cctype>
 

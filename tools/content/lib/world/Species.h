@@ -3,7 +3,7 @@
 // colours and how they behave.
 #pragma once
 
-#include "world/Fish.h"
+#include "content/lib/world/Fish.h"
 
 #include <string_view>
 #include <vector>

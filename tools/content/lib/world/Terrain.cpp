@@ -1,6 +1,6 @@
-#include "world/Terrain.h"
+#include "content/lib/world/Terrain.h"
 
-#include "world/Noise.h"
+#include "content/lib/world/Noise.h"
 
 #include <algorithm>
 #include <cmath>

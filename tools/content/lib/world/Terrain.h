@@ -5,9 +5,9 @@
 // location's reserved feature textures, on which the level grows kelp, weed and coral.
 #pragma once
 
-#include "world/Canvas.h"
-#include "world/Locations.h"
-#include "world/Mesh.h"
+#include "content/lib/world/Canvas.h"
+#include "content/lib/world/Locations.h"
+#include "content/lib/world/Mesh.h"
 
 #include <map>
 #include <string>

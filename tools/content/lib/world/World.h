@@ -15,8 +15,8 @@
 //   diver\diverm0.script, diver\diverf0.script and data\spear.model
 #pragma once
 
-#include "Content.h"
-#include "world/Locations.h"
+#include "content/lib/Content.h"
+#include "content/lib/world/Locations.h"
 
 #include <string>
 #include <vector>
