@@ -42,7 +42,7 @@ int CAppMarrowfin::DemoModeFromCommandLine(const std::string& line) {
 
 BOOL CAppMarrowfin::InitInstance() {
     ShowCursor(FALSE);
-    g_nMenuEntry = 0;
+    g_nMenuEntry = MENU_ENTRY_START;
     SetRegistryKey("Halvard");
     int demoMode = DemoModeFromCommandLine(m_lpCmdLine);
 

@@ -100,7 +100,7 @@ void CSectionMenu::RunFrame() {
     case VK_ESCAPE: m_nResult = 2; break;
     default: break;
     }
-    if (m_nResult == 1) g_nSectionState = 0;
+    if (m_nResult == 1) g_nSectionState = SECTION_FINISHED;
     else if (m_nResult == 2) PostQuitMessage(0);
 }
 
@@ -112,7 +112,7 @@ CSectionDiver::CSectionDiver() {
     m_nKind = kDive;
     CGameMusic::SetDiverLookup(&surfaceDiver);
     GlobalPtr<CGlobalInfo>::Get()->FadeToBlack();
-    g_nSectionState = 1;
+    g_nSectionState = SECTION_DIVE;
     g_nViewMode = 1;
     g_bDiveInProgress = 1;
     crt::srand(crt::timeNow());
@@ -130,8 +130,8 @@ void CSectionDiver::RunFrame() {
     drawNotice(RGB(0, 24, 48), resourceString(250 + static_cast<UINT>(g_nLocation)),
                "The dive itself is not built yet", "Press Escape to end the dive");
     if (keyPressed() == VK_ESCAPE) {
-        g_nSectionState = 0;
-        g_nRequest = 7;
+        g_nSectionState = SECTION_FINISHED;
+        g_nRequest = REQUEST_END_DIVE;
     }
 }
 
@@ -149,5 +149,5 @@ void CSectionPier::RunFrame() {
     PaceFrame(m_dwLastTick);
     ++m_nFrames;
     drawNotice(RGB(60, 90, 120), "The pier", "Weighing is not built yet", "");
-    if (m_nFrames >= kFrames) g_nSectionState = 0;
+    if (m_nFrames >= kFrames) g_nSectionState = SECTION_FINISHED;
 }

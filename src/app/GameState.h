@@ -18,6 +18,37 @@ extern int32_t g_nBlackouts;
 extern int32_t g_nViewMode;
 extern int32_t g_bDebugLoad;
 
+// Values of g_nSectionState: the kind of the running section, or finished.
+enum SectionState : int32_t {
+    SECTION_FINISHED = 0,
+    SECTION_DIVE = 1,
+    SECTION_PIER = 2,
+    SECTION_MENU = 3,
+};
+
+// Values of g_nRequest: what a finished dive or menu asks for next.
+enum SectionRequest : int32_t {
+    REQUEST_NONE = 0,
+    REQUEST_COLLECTION = 4,
+    REQUEST_CATCH_LANDED = 5, // from a dive; from the menu: go to the pier
+    REQUEST_HANDBOOK = 6,
+    REQUEST_END_DIVE = 7,
+};
+
+// Values of g_nMenuEntry: the screen the menu section opens with.
+enum MenuEntry : int32_t {
+    MENU_ENTRY_START = 0,       // start of the game (introduction video)
+    MENU_ENTRY_AFTER_DIVE = 2,  // after a dive or the pier has ended
+    MENU_ENTRY_HANDBOOK = 3,    // the handbook called from a dive
+    MENU_ENTRY_COLLECTION = 6,  // the collection screen called from a dive
+};
+
+// Values of g_nGameType.
+enum GameType : int32_t {
+    GAME_CAMPAIGN = 0,
+    GAME_SINGLE_DIVE = 1,
+};
+
 // g_nBest[6][3] is the `best` field of the current diver profile; it is declared with the
 // profile code.
 

@@ -80,9 +80,9 @@ void CMainFrame::DeleteSuspendedDive() {
 
 void CMainFrame::StartGame() {
     globalInfo()->SetFrameFunction(&CMainFrame::OnFrame);
-    g_nSectionState = 3;
+    g_nSectionState = SECTION_MENU;
     new CGameMusic();
-    gameMusic()->SetMode(1);
+    gameMusic()->SetMode(CGameMusic::MODE_MENU);
     ReplaceSection(Make(CGameSection::kMenu));
     LoadDiverProfiles();
     selectScene(1);
@@ -95,23 +95,23 @@ void CMainFrame::OnFrame() {
 void CMainFrame::DarkenScreen() { globalInfo()->DrawOverlay(0.5f, 1, 0, 0, 640, 480); }
 
 void CMainFrame::NewMenu(int entry) {
-    g_nSectionState = 3;
+    g_nSectionState = SECTION_MENU;
     g_nMenuEntry = entry;
     ReplaceSection(Make(CGameSection::kMenu));
 }
 
 void CMainFrame::NewPier() {
     globalInfo()->FadeToBlack();
-    g_nSectionState = 2;
+    g_nSectionState = SECTION_PIER;
     ReplaceSection(Make(CGameSection::kPier));
-    gameMusic()->SetMode(0);
+    gameMusic()->SetMode(CGameMusic::MODE_PIER);
 }
 
 void CMainFrame::DoFrame() {
     if (!m_bActive) return;
     gameMusic()->Update();
     if (m_pSection) m_pSection->RunFrame();
-    if (g_nSectionState != 0) return;
+    if (g_nSectionState != SECTION_FINISHED) return;
 
     selectScene(0);
     if (g_bDiscardDive) {
@@ -124,13 +124,13 @@ void CMainFrame::DoFrame() {
         m_pSuspendedDive = m_pSection;
         selectScene(1);
         switch (g_nRequest) {
-        case 6:
+        case REQUEST_HANDBOOK:
             DarkenScreen();
-            NewMenu(3);
+            NewMenu(MENU_ENTRY_HANDBOOK);
             break;
-        case 4: OnCollectionRequest(); break;
-        case 7: EndDive(); break;
-        case 5: OnCatchLanded(); break;
+        case REQUEST_COLLECTION: OnCollectionRequest(); break;
+        case REQUEST_END_DIVE: EndDive(); break;
+        case REQUEST_CATCH_LANDED: OnCatchLanded(); break;
         default: break;
         }
         break;
@@ -138,49 +138,49 @@ void CMainFrame::DoFrame() {
         selectScene(1);
         globalInfo()->FadeToBlack();
         ReplaceSection(nullptr);
-        gameMusic()->SetMode(1);
+        gameMusic()->SetMode(CGameMusic::MODE_MENU);
         selectScene(1);
         DarkenScreen();
-        NewMenu(2);
+        NewMenu(MENU_ENTRY_AFTER_DIVE);
         break;
     case CGameSection::kMenu:
-        if (g_nRequest == 5) {
+        if (g_nRequest == REQUEST_CATCH_LANDED) {
             ReplaceSection(nullptr);
             EndDive();
         } else {
-            g_nSectionState = 1;
+            g_nSectionState = SECTION_DIVE;
             ReplaceSection(nullptr); // the menu goes before a new dive is built
             m_pSection = m_pSuspendedDive ? m_pSuspendedDive : Make(CGameSection::kDive);
-            gameMusic()->SetMode(3);
+            gameMusic()->SetMode(CGameMusic::MODE_DIVE);
             m_pSuspendedDive = nullptr;
         }
         break;
     default:
         break;
     }
-    g_nRequest = 0;
+    g_nRequest = REQUEST_NONE;
 }
 
 void CMainFrame::OnCollectionRequest() {
-    gameMusic()->SetMode(2);
-    if (g_nGameType != 0) {
+    gameMusic()->SetMode(CGameMusic::MODE_COLLECTION);
+    if (g_nGameType != GAME_CAMPAIGN) {
         m_pSuspendedDive = nullptr; // the dive stays current and simply goes on
-        g_nSectionState = 1;
+        g_nSectionState = SECTION_DIVE;
         selectScene(0);
         return;
     }
     DarkenScreen();
-    NewMenu(6);
+    NewMenu(MENU_ENTRY_COLLECTION);
 }
 
 void CMainFrame::EndDive() {
     g_bDiveInProgress = 0;
     bool nothingToWeigh = g_nCatch[0] >= 0 && g_nCatch[1] >= 0 && g_nCatch[2] >= 0;
-    if (g_nSectionState != 0 || nothingToWeigh) {
-        gameMusic()->SetMode(1);
+    if (g_nSectionState != SECTION_FINISHED || nothingToWeigh) {
+        gameMusic()->SetMode(CGameMusic::MODE_MENU);
         selectScene(1);
         DarkenScreen();
-        NewMenu(2);
+        NewMenu(MENU_ENTRY_AFTER_DIVE);
         return;
     }
     for (int i = 0; i < 3; ++i)
@@ -190,7 +190,7 @@ void CMainFrame::EndDive() {
 }
 
 void CMainFrame::OnCatchLanded() {
-    if (g_nGameType == 0) {
+    if (g_nGameType == GAME_CAMPAIGN) {
         OnCollectionRequest();
         DeleteSuspendedDive();
         return;
