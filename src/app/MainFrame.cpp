@@ -1,6 +1,8 @@
 #include "app/MainFrame.h"
 
-#include "app/GameSection.h"
+#include "app/SectionDiver.h"
+#include "app/SectionMenu.h"
+#include "app/SectionPier.h"
 #include "app/GameState.h"
 #include "app/GlobalInfo.h"
 #include "device/ActionTable.h"

@@ -1,7 +1,9 @@
 // The application's start-up, tick and section switching, on the headless backend with fake
 // sections that end when a test tells them to.
 #include "app/AppMarrowfin.h"
-#include "app/GameSection.h"
+#include "app/SectionDiver.h"
+#include "app/SectionMenu.h"
+#include "app/SectionPier.h"
 #include "app/GameState.h"
 #include "app/GlobalInfo.h"
 #include "app/MainFrame.h"
