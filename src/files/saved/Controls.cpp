@@ -1,7 +1,7 @@
 #include "files/saved/Controls.h"
 #include "platform/Bytes.h"
 
-#include "files/saved/Profile.h"
+#include "files/saved/DiverFolder.h"
 #include "platform/fs/AtomicFile.h"
 
 #include <algorithm>

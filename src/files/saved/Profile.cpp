@@ -23,15 +23,6 @@ namespace {
 constexpr const char* kDiversSection = "Divers";
 // The enumeration of divers reads names into an 80-byte buffer.
 constexpr size_t kListNameBuffer = 80;
-constexpr size_t kFileNameMax = 255;
-
-constexpr size_t kMaxDiverFileSize = 64 * 1024;
-
-std::string g_strDiver;
-
-void report(const std::string& text) {
-    std::fprintf(stderr, "marrowfin: %s\n", text.c_str());
-}
 
 void putTable(uint8_t* p, const int32_t (&t)[6][3]) {
     for (int l = 0; l < 6; ++l)
@@ -48,15 +39,6 @@ void getTable(const uint8_t* p, int32_t (&t)[6][3]) {
 // The holder of a new record is the current profile's name (63 characters at most).
 std::string holderName() {
     return g_profile.Name();
-}
-
-const char kHex[] = "0123456789ABCDEF";
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
 }
 
 } // namespace
@@ -124,10 +106,6 @@ bool ParseProfile(std::string_view bytes, diverProfile& out) {
 
 // ---- divers ----
 
-std::string GetCurrentDiver() {
-    if (g_strDiver.empty()) g_strDiver = platform::settings::GetProfileString(kDiversSection, "");
-    return g_strDiver;
-}
 
 void ListDivers(std::vector<std::string>& names) {
     names.clear();
@@ -189,9 +167,8 @@ void DeleteDiver(std::string_view name) {
 }
 
 void SelectDiver(std::string_view name) {
-    g_strDiver = std::string(name);
+    SetCurrentDiver(name);
     g_profile.SetName(name);
-    platform::settings::WriteProfileString(kDiversSection, "", name);
     LoadControls();
 }
 
@@ -245,87 +222,6 @@ std::string BuildSuitTextures() {
     return std::string(g_profile.bFemale ? "f" : "m") + "_lngtextures000";
 }
 
-// ---- folders ----
-
-std::string SafeFileName(std::string_view name) {
-    std::string out;
-    for (size_t i = 0; i < name.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(name[i]);
-        bool escape = c < 0x20 || c == 0x7F || c == '%' || c == '/' || c == '\\' || c == ':' ||
-                      (i == 0 && c == '.');
-        if (escape) {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    if (out.empty() || out.size() > kFileNameMax) return {};
-    return out;
-}
-
-std::string UnsafeFileName(std::string_view name) {
-    std::string out;
-    for (size_t i = 0; i < name.size(); ++i) {
-        if (name[i] == '%' && i + 2 < name.size()) {
-            int hi = hexDigit(name[i + 1]), lo = hexDigit(name[i + 2]);
-            if (hi >= 0 && lo >= 0) {
-                out += static_cast<char>(hi * 16 + lo);
-                i += 2;
-                continue;
-            }
-        }
-        out += name[i];
-    }
-    return out;
-}
-
-std::string DiverFolderName(std::string_view diver) {
-    return SafeFileName(diver);
-}
-
-std::string DiverFolder() {
-    // With no current diver nothing is read or written: files straight in "save" would belong
-    // to nobody, and no diver would ever see them.
-    std::string folder = DiverFolderName(GetCurrentDiver());
-    if (folder.empty()) return {};
-    return "save\\" + folder;
-}
-
-std::string MakeDiverFolder() {
-    std::string folder = DiverFolder();
-    if (folder.empty()) return {};
-    platform::fs::CreateDirectory("save");
-    platform::fs::CreateDirectory(folder);
-    return folder;
-}
-
-bool WriteDiverFile(const std::string& gameName, const std::vector<uint8_t>& bytes,
-                    bool (*isWhole)(std::string_view bytes)) {
-    std::string old;
-    int err = 0;
-    bool damaged = false;
-    if (platform::fs::ReadWholeFile(gameName, old, kMaxDiverFileSize, &err))
-        damaged = isWhole && !isWhole(old);
-    else
-        damaged = err != ENOENT;
-    std::string error;
-    if (damaged) {
-        std::string kept = platform::fs::KeepCopyAside(gameName, gameName + ".bad", &error);
-        if (kept.empty()) {
-            report("\"" + gameName + "\" not replaced, so as not to lose the file there: " + error);
-            return false;
-        }
-        report("\"" + gameName + "\" could not be read; it is kept as \"" + kept + "\"");
-    }
-    if (!platform::fs::WriteFileAtomically(gameName, bytes, &error)) {
-        report("cannot save: " + error);
-        return false;
-    }
-    return true;
-}
-
 // ---- start-up ----
 
 void InstallProfileHooks() {
@@ -342,7 +238,7 @@ void LoadDiverProfiles() {
 }
 
 void ResetProfileState() {
-    g_strDiver.clear();
+    ForgetCurrentDiver();
     g_profile = diverProfile{};
     std::memset(g_profileReserved, 0, sizeof g_profileReserved);
 }

@@ -18,6 +18,8 @@
 //   240  16  nSuit, nFins, nSnorkel, nMask
 #pragma once
 
+#include "files/saved/DiverFolder.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -66,9 +68,6 @@ diverProfile ProfileFromBytes(const uint8_t bytes[kProfileSize]);
 
 // ---- divers in the settings store ----
 
-// The current diver: remembered once read from the store's default value of "Divers"
-// (empty when there is none).
-std::string GetCurrentDiver();
 // Every diver's name in the store's order. A name of 80 characters or more, which no diver
 // made by the game has, is left out.
 void ListDivers(std::vector<std::string>& names);
@@ -106,27 +105,7 @@ void NewGame(int nGameType);
 // "m_lngtextures000". An index outside 0..999 gives the "000" texture.
 std::string BuildSuitTextures();
 
-// ---- the diver's folder ----
 
-// A name as one safe file-name component: '%', '/', '\', ':', control characters, DEL and a
-// leading '.' are written %HH; everything else is kept. Empty when the result would be empty
-// or longer than a file name may be (255 bytes).
-std::string SafeFileName(std::string_view name);
-// Turns %HH back into the byte (SafeFileName's inverse; other text is kept).
-std::string UnsafeFileName(std::string_view name);
-// The folder name of a diver (SafeFileName of the name).
-std::string DiverFolderName(std::string_view diver);
-// The current diver's folder as a game name, "save\<folder>"; empty when no diver is current
-// (or the name cannot be a folder). Files are never read or written for an empty folder.
-std::string DiverFolder();
-// Creates "save" and the current diver's folder when missing; the folder, or empty.
-std::string MakeDiverFolder();
-// Replaces a file of the diver's folder with bytes, atomically (a crash or a full disk leaves
-// the old file whole). An existing file that isWhole refuses (or that cannot be read) is first
-// kept as NAME.bad (or .bad.1, ...); when no copy can be made nothing is written. Failures are
-// reported on stderr; true when the file was written.
-bool WriteDiverFile(const std::string& gameName, const std::vector<uint8_t>& bytes,
-                    bool (*isWhole)(std::string_view bytes));
 
 // ---- start-up ----
 
