@@ -1,5 +1,6 @@
 #include "device/TextureCache.h"
 
+#include "platform/Text.h"
 #include "platform/GlobalPtr.h"
 
 #include <cctype>
@@ -17,17 +18,9 @@ Loader& CurrentLoader() {
     return loader;
 }
 
-bool SameName(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 TextureCacheEntry* Lookup(std::vector<TextureCacheEntry>& entries, const std::string& name) {
     for (size_t i = entries.size(); i-- > 0;)
-        if (SameName(entries[i].name, name)) return &entries[i];
+        if (platform::EqualsNoCase(entries[i].name, name)) return &entries[i];
     return nullptr;
 }
 

@@ -4,6 +4,7 @@
 #include "files/MgrFile.h"
 #include "scene/Math3D.h"
 #include "scene/TextureSubstitution.h"
+#include "platform/Text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -22,14 +23,6 @@ AutoPtr<std::vector<CModel*>>& Registry() {
 
 // The texture last given to the device by any model (no reference held).
 platform::RasterTexture* s_pCurrentTexture = nullptr;
-
-bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 const uint8_t kMeshTag[16] = {0xa0, 0xf0, 0xc1, 0xac, 0xf6, 0x52, 0xd3, 0x11,
                               0xa7, 0x65, 0x00, 0x60, 0x97, 0x07, 0xc2, 0x50};
@@ -288,8 +281,6 @@ int CModel::FrameIndex(int i) const {
 }
 
 void CModel::BuildVertices() {
-    if (m_pVertexBuffer.size() < static_cast<size_t>(m_nFaces) * 3)
-        m_pVertexBuffer.resize(static_cast<size_t>(m_nFaces) * 3);
     const bool animated = m_nFrames > 1;
     const D3DVECTOR* cur = nullptr;
     const D3DVECTOR* next = nullptr;
@@ -329,23 +320,10 @@ void CModel::BuildVertices() {
         for (int v = 0; v < m_nVertices; ++v)
             m_interpolated[static_cast<size_t>(v)] = (m_vOffset + next[v] * f + cur[v] * (1.0f - f)) * m_fScale;
     }
-    D3DLVERTEX* out = m_pVertexBuffer.data();
-    for (int i = 0; i < m_nFaces; ++i) {
-        const modelFace& fc = m_pFaces[static_cast<size_t>(i)];
-        for (int k = 0; k < 3; ++k, ++out) {
-            const int vi = fc.vertex[k];
-            const D3DVECTOR p = animated ? m_interpolated[static_cast<size_t>(vi)] : (m_vOffset + m_pVertices[vi]) * m_fScale;
-            out->x = p.x;
-            out->y = p.y;
-            out->z = p.z;
-            out->dwReserved = 0;
-            out->color = 0xFFFFFFFF;
-            out->specular = 0xFF000000;
-            const textureCoords& t = m_pTexCoords[fc.texCoord[k]];
-            out->tu = t.u;
-            out->tv = t.v;
-        }
-    }
+    if (animated)
+        FillFaceVertices(0xFFFFFFFF, [&](int vi) { return m_interpolated[static_cast<size_t>(vi)]; });
+    else
+        FillFaceVertices(0xFFFFFFFF, [&](int vi) { return (m_vOffset + m_pVertices[vi]) * m_fScale; });
 }
 
 void CModel::Draw(platform::RasterDevice* device) {
@@ -467,7 +445,7 @@ void CModel::SetAnimationRange(int lo, int hi) {
 void CModel::HideTexture(const std::string& name) {
     int found = -1;
     for (size_t i = m_textureNames.size(); i-- > 0;)
-        if (SameNameIgnoringCase(m_textureNames[i], name)) {
+        if (platform::EqualsNoCase(m_textureNames[i], name)) {
             found = static_cast<int>(i);
             break;
         }
@@ -589,22 +567,5 @@ int CModelDynamic::SetMesh(const std::vector<std::string>& names, const std::vec
 }
 
 void CModelDynamic::BuildVertices() {
-    if (m_pVertexBuffer.size() < static_cast<size_t>(m_nFaces) * 3)
-        m_pVertexBuffer.resize(static_cast<size_t>(m_nFaces) * 3);
-    D3DLVERTEX* out = m_pVertexBuffer.data();
-    for (int i = 0; i < m_nFaces; ++i) {
-        const modelFace& fc = m_pFaces[static_cast<size_t>(i)];
-        for (int k = 0; k < 3; ++k, ++out) {
-            const D3DVECTOR p = m_vOffset + m_pVertices[fc.vertex[k]];
-            out->x = p.x;
-            out->y = p.y;
-            out->z = p.z;
-            out->dwReserved = 0;
-            out->color = 0x99FFFFFF;
-            out->specular = 0xFF000000;
-            const textureCoords& t = m_pTexCoords[fc.texCoord[k]];
-            out->tu = t.u;
-            out->tv = t.v;
-        }
-    }
+    FillFaceVertices(0x99FFFFFF, [&](int vi) { return m_vOffset + m_pVertices[vi]; });
 }

@@ -88,6 +88,30 @@ public:
     static size_t LiveCount();
 
 protected:
+    // Fills the vertex buffer, three vertices per face, with positionOf(vertex index), the
+    // face's texture coordinates and one diffuse colour.
+    template <class PositionOf>
+    void FillFaceVertices(DWORD color, PositionOf positionOf) {
+        if (m_pVertexBuffer.size() < static_cast<size_t>(m_nFaces) * 3)
+            m_pVertexBuffer.resize(static_cast<size_t>(m_nFaces) * 3);
+        D3DLVERTEX* out = m_pVertexBuffer.data();
+        for (int i = 0; i < m_nFaces; ++i) {
+            const modelFace& fc = m_pFaces[static_cast<size_t>(i)];
+            for (int k = 0; k < 3; ++k, ++out) {
+                const D3DVECTOR p = positionOf(fc.vertex[k]);
+                out->x = p.x;
+                out->y = p.y;
+                out->z = p.z;
+                out->dwReserved = 0;
+                out->color = color;
+                out->specular = 0xFF000000;
+                const textureCoords& t = m_pTexCoords[fc.texCoord[k]];
+                out->tu = t.u;
+                out->tv = t.v;
+            }
+        }
+    }
+
     // Frame index wrapped into the frames there are.
     int FrameIndex(int i) const;
     void ReleaseTextures();

@@ -1,5 +1,6 @@
 #include "world/FishAI.h"
 
+#include "platform/Text.h"
 #include "platform/fs/Archive.h"
 #include "platform/Crt.h"
 #include "platform/GlobalPtr.h"
@@ -27,14 +28,6 @@ namespace {
 
 // Uniform in [a, b] from the runtime generator.
 float uniform(float a, float b) { return a + static_cast<float>(crt::rand()) * (b - a) / 32767.0f; }
-
-bool sameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 // The force of attraction a on a fish displaced by d (squared length d2) from the other.
 inline D3DVECTOR attract(const CFishAI::attraction& a, const D3DVECTOR& d, float d2) {
@@ -95,7 +88,7 @@ void CFishAI::Reset() {
 
 int CFishAI::FindInteract(std::string_view name) const {
     for (int i = static_cast<int>(m_interacts.size()) - 1; i >= 0; --i)
-        if (sameName(m_interacts[i].name, name)) return i;
+        if (platform::EqualsNoCase(m_interacts[i].name, name)) return i;
     return -1;
 }
 
@@ -513,7 +506,7 @@ std::vector<token> splitLine(std::string_view s, int line) {
     return out;
 }
 
-bool keywordIs(const token& t, const char* word) { return !t.bQuoted && sameName(t.text, word); }
+bool keywordIs(const token& t, const char* word) { return !t.bQuoted && platform::EqualsNoCase(t.text, word); }
 
 int32_t intOf(const token& t, int line, const char* what) {
     int64_t v = 0;
@@ -567,7 +560,7 @@ int32_t resolveType(const std::vector<CFishAI::fileType>& types, const token& t,
         int found = -1, count = 0;
         for (size_t i = 0; i < types.size(); ++i) {
             const std::string& name = types[i].type.name;
-            if (exact ? name == t.text : sameName(name, t.text)) {
+            if (exact ? name == t.text : platform::EqualsNoCase(name, t.text)) {
                 found = static_cast<int>(i);
                 ++count;
             }

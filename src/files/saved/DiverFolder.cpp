@@ -1,5 +1,6 @@
 #include "files/saved/DiverFolder.h"
 
+#include "platform/Text.h"
 #include "platform/fs/AtomicFile.h"
 #include "platform/fs/Files.h"
 #include "platform/fs/Settings.h"
@@ -20,13 +21,6 @@ void report(const std::string& text) {
 }
 
 const char kHex[] = "0123456789ABCDEF";
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 } // namespace
 
@@ -66,7 +60,7 @@ std::string UnsafeFileName(std::string_view name) {
     std::string out;
     for (size_t i = 0; i < name.size(); ++i) {
         if (name[i] == '%' && i + 2 < name.size()) {
-            int hi = hexDigit(name[i + 1]), lo = hexDigit(name[i + 2]);
+            int hi = platform::HexDigitValue(name[i + 1]), lo = platform::HexDigitValue(name[i + 2]);
             if (hi >= 0 && lo >= 0) {
                 out += static_cast<char>(hi * 16 + lo);
                 i += 2;

@@ -20,13 +20,6 @@ constexpr const char* kHeaderPrefix = "marrowfin-settings ";
 
 const char kHex[] = "0123456789abcdef";
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 void putQuoted(std::string& out, std::string_view s) {
     out += '"';
     for (char ch : s) {
@@ -55,7 +48,7 @@ bool getQuoted(std::string_view s, size_t& pos, std::string& out) {
         }
         if (c == '%') {
             if (pos + 2 >= s.size()) return false;
-            int hi = hexDigit(s[pos + 1]), lo = hexDigit(s[pos + 2]);
+            int hi = platform::HexDigitValue(s[pos + 1]), lo = platform::HexDigitValue(s[pos + 2]);
             if (hi < 0 || lo < 0) return false;
             out += static_cast<char>(hi * 16 + lo);
             pos += 3;
@@ -103,7 +96,7 @@ bool parseValue(std::string_view line, NamedValue& out, std::string& reason) {
         out.value.bytes.clear();
         out.value.bytes.reserve(hex.size() / 2);
         for (size_t i = 0; i < hex.size(); i += 2) {
-            int hi = hexDigit(hex[i]), lo = hexDigit(hex[i + 1]);
+            int hi = platform::HexDigitValue(hex[i]), lo = platform::HexDigitValue(hex[i + 1]);
             if (hi < 0 || lo < 0) {
                 reason = "a binary value holds something other than hex digits";
                 return false;

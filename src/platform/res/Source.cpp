@@ -2,6 +2,7 @@
 // or tokens (numbers, "quoted strings", bare words). Blocks open with a keyword line and close
 // with "end"; see res/README.md for the blocks and their lines.
 #include "platform/res/Source.h"
+#include "platform/Text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -28,11 +29,8 @@ struct SourceCompiler::Cursor {
 namespace {
 
 bool HexDigit(char c, int& v) {
-    if (c >= '0' && c <= '9') v = c - '0';
-    else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
-    else return false;
-    return true;
+    v = platform::HexDigitValue(c);
+    return v >= 0;
 }
 
 // A bare token that is a whole number: decimal with an optional sign, or 0x hexadecimal.
