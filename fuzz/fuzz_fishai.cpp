@@ -2,6 +2,7 @@
 // table untouched, or read completely; a file that reads prints, rebuilds to the same bytes,
 // and steps without faults.
 #include "platform/fs/Archive.h"
+#include "fishai/lib/BehaviourText.h"
 #include "world/FishAI.h"
 
 #include <cstdint>
@@ -64,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         platform::Archive out(written);
         CFishAI::WriteBehaviourFile(out, file);
         platform::Archive out2(rebuilt);
-        CFishAI::WriteBehaviourFile(out2, CFishAI::BehaviourFromText(CFishAI::BehaviourToText(file)));
+        CFishAI::WriteBehaviourFile(out2, BehaviourFromText(BehaviourToText(file)));
     }
     check(written.size() == used && std::memcmp(written.data(), data, used) == 0);
     check(rebuilt == written);

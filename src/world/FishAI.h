@@ -139,11 +139,6 @@ public:
     static behaviourFile ReadBehaviourFile(platform::Archive& ar);
     static void WriteBehaviourFile(platform::Archive& ar, const behaviourFile& file);
 
-    // The text form of a behaviour file (see tools/fishai/README.md). FromText raises
-    // std::runtime_error naming the line of the first fault.
-    static std::string BehaviourToText(const behaviourFile& file);
-    static behaviourFile BehaviourFromText(std::string_view text);
-
 private:
     fish& appendFish();
     void clearFish();

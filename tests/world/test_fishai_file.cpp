@@ -1,4 +1,5 @@
 // The behaviour file: tags, the points section, write-then-read, damaged files and the text form.
+#include "fishai/lib/BehaviourText.h"
 #include "world/test_fishai_util.h"
 
 #include "support/TestUtil.h"
@@ -277,12 +278,12 @@ TEST(FishAIText, PrintThenBuildGivesTheSameBytes) {
     for (bool bPoints : {true, false}) {
         const auto original = Bytes(Odd(bPoints));
         platform::Archive ar(original.data(), original.size());
-        const std::string text = CFishAI::BehaviourToText(CFishAI::ReadBehaviourFile(ar));
-        const auto rebuilt = Bytes(CFishAI::BehaviourFromText(text));
+        const std::string text = BehaviourToText(CFishAI::ReadBehaviourFile(ar));
+        const auto rebuilt = Bytes(BehaviourFromText(text));
         EXPECT_EQ(rebuilt, original) << text;
         // And the text of the rebuilt file is the same text.
         platform::Archive again(rebuilt.data(), rebuilt.size());
-        EXPECT_EQ(CFishAI::BehaviourToText(CFishAI::ReadBehaviourFile(again)), text);
+        EXPECT_EQ(BehaviourToText(CFishAI::ReadBehaviourFile(again)), text);
     }
 }
 
@@ -302,7 +303,7 @@ type "dead fish"
 point Croaking 10 -43 20
 point "dead fish" 1 2 3 4.5
 )";
-    const auto f = CFishAI::BehaviourFromText(text);
+    const auto f = BehaviourFromText(text);
     ASSERT_TRUE(f.bPoints);
     ASSERT_EQ(f.types.size(), 3u);
     const auto& bass = f.types[0].type;
@@ -352,7 +353,7 @@ TEST(FishAIText, FaultsNameTheirLine) {
     };
     for (const Case& c : cases) {
         try {
-            CFishAI::BehaviourFromText(c.text);
+            BehaviourFromText(c.text);
             ADD_FAILURE() << "accepted: " << c.text;
         } catch (const std::runtime_error& e) {
             EXPECT_NE(std::string(e.what()).find(c.line), std::string::npos) << e.what() << "\nfor: " << c.text;

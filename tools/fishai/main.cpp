@@ -2,6 +2,7 @@
 //   mffishai print BEHAVIOUR [TEXT]   (TEXT omitted or "-": standard output)
 //   mffishai build TEXT BEHAVIOUR     (TEXT "-": standard input)
 #include "platform/fs/Archive.h"
+#include "fishai/lib/BehaviourText.h"
 #include "world/FishAI.h"
 
 #include <cstdio>
@@ -51,12 +52,12 @@ int print(const std::string& in, const std::string& out) {
     if (ar.BytesLeft() != 0)
         std::fprintf(stderr, "mffishai: note: %llu bytes after the end of the behaviour data are not printed\n",
                      static_cast<unsigned long long>(ar.BytesLeft()));
-    writeText(out, CFishAI::BehaviourToText(file));
+    writeText(out, BehaviourToText(file));
     return 0;
 }
 
 int build(const std::string& in, const std::string& out) {
-    CFishAI::behaviourFile file = CFishAI::BehaviourFromText(readText(in));
+    CFishAI::behaviourFile file = BehaviourFromText(readText(in));
     // Build in memory first, so that a fault leaves no half-written file.
     std::vector<uint8_t> bytes;
     {
