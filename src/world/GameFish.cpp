@@ -7,12 +7,6 @@
 
 #include <algorithm>
 
-namespace {
-
-float Uniform(float a, float b) { return a + static_cast<float>(crt::rand()) * (b - a) / 32767.0f; }
-
-} // namespace
-
 CGameFish::CGameFish() = default;
 
 int CGameFish::Hook() {
@@ -28,8 +22,8 @@ bool CGameFish::IsExhausted() const { return m_bHooked && m_nHookedUpdates > kEx
 
 void CGameFish::GetWeightEstimate(float& low, float& high) {
     if (m_fEstimateLow == 0) {
-        m_fEstimateLow = m_fWeight * Uniform(0.9f, 1.0f);
-        m_fEstimateHigh = m_fWeight * Uniform(1.0f, 1.1f);
+        m_fEstimateLow = m_fWeight * crt::uniform(0.9f, 1.0f);
+        m_fEstimateHigh = m_fWeight * crt::uniform(1.0f, 1.1f);
     }
     low = m_fEstimateLow;
     high = m_fEstimateHigh;

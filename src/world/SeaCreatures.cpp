@@ -13,13 +13,6 @@
 #include <cmath>
 #include <cstdio>
 
-namespace {
-
-// a + rand() x (b - a) / 32767.
-float Uniform(float a, float b) { return a + static_cast<float>(crt::rand()) * (b - a) / 32767.0f; }
-
-} // namespace
-
 // ---------------------------------------------------------------------------------------------
 // CSeaCreatures
 
@@ -38,7 +31,7 @@ int CSeaCreatures::Load(const std::string& model, float scale) {
     }
     SetScale(scale);
     m_fAnimPeriod = 4.0f;
-    m_anim.rate = 1.0f / (m_fAnimPeriod + 1.0f + Uniform(-0.4f, 0.4f));
+    m_anim.rate = 1.0f / (m_fAnimPeriod + 1.0f + crt::uniform(-0.4f, 0.4f));
     m_pFrame->SetOwner(this);
     m_pFrame->SetPosition(m_vPosition);
     return 1;
@@ -85,7 +78,7 @@ void CSeaCreatures::SetAnimationPeriod(float period) {
 
 void CSeaCreatures::RandomizeAnimationRate() {
     const float p = m_fAnimPeriod;
-    m_anim.rate = 1.0f / (p + 1.0f + Uniform(-0.1f * p, 0.1f * p));
+    m_anim.rate = 1.0f / (p + 1.0f + crt::uniform(-0.1f * p, 0.1f * p));
 }
 
 void CSeaCreatures::SetPosition(float x, float y, float z) {
@@ -249,7 +242,7 @@ void CAnimatingFish::Respawn() {
     if (m_pAIRecord) m_pAIRecord->type = m_nSpecies;
     D3DVECTOR d;
     do {
-        d = {Uniform(-1, 1), 0, Uniform(-1, 1)};
+        d = {crt::uniform(-1, 1), 0, crt::uniform(-1, 1)};
     } while (d.x == 0 && d.z == 0);
     d = Normalize(d);
     SetHeading(d.x, d.z);

@@ -10,12 +10,6 @@
 
 #include <cstdio>
 
-namespace {
-
-float Uniform(float a, float b) { return a + static_cast<float>(crt::rand()) * (b - a) / 32767.0f; }
-
-} // namespace
-
 CSeaFeature::CSeaFeature() = default;
 
 CSeaFeature::~CSeaFeature() { CSeaFeature::Unload(); }
@@ -78,7 +72,7 @@ void CSeaFeature::PlaceOnTexture(const std::string& model, CModel* terrain, cons
 }
 
 void CSeaFeature::RandomizeScale(float scale) {
-    for (CModel* m : m_models) m->SetScale(scale * Uniform(0.9f, 1.1f));
+    for (CModel* m : m_models) m->SetScale(scale * crt::uniform(0.9f, 1.1f));
 }
 
 void CSeaFeature::Unload() {
