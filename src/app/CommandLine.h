@@ -14,6 +14,7 @@ struct CommandLineOptions {
     std::string root;                                // game root, used as the working folder
     std::vector<std::pair<long, std::string>> shots; // write the picture after frame N
     std::string inputScript;                         // headless input script
+    int dive = -1;                                   // start a single dive at this location (0-5); -1 = the menus
     std::string gameLine;                            // what remains, words joined by one blank
 };
 
