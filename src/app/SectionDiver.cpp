@@ -7,6 +7,7 @@
 #include "files/saved/GameRecords.h"
 #include "platform/Clock.h"
 #include "platform/Crt.h"
+#include "platform/Input.h"
 #include "platform/window/Window.h"
 #include "play/DisplayDiver.h"
 #include "play/DiveLink.h"
@@ -36,6 +37,7 @@ CSectionDiver::CSectionDiver() {
     GlobalPtr<CGlobalInfo>::Get()->FadeToBlack();
     g_nSectionState = SECTION_DIVE;
     g_nViewMode = 1;
+    platform::input::CapturePointer(true); // the dive steers by relative mouse motion
     if (DiveLevelFactory factory = DiveLevelFactorySlot()) {
         m_pDisplay = new CDisplayDiver();
         m_pInput = new CInputDiving();
@@ -45,6 +47,7 @@ CSectionDiver::CSectionDiver() {
 }
 
 CSectionDiver::~CSectionDiver() {
+    platform::input::CapturePointer(false);
     g_bDiveInProgress = 0;
     delete m_pDisplay;
     delete m_pInput;
