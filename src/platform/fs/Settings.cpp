@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <pwd.h>
+#include <unordered_set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -235,6 +236,9 @@ bool Parse(std::string_view text, Data& out, std::string& reason) {
     bool haveHeader = false, ended = false;
     size_t pos = 0;
     int lineNo = 0;
+    // Names seen so far, folded to lower case: the keys, and the values of the current key
+    // (a key's values are all on the lines after it).
+    std::unordered_set<std::string> keyNames, valueNames;
     auto fail = [&](const std::string& why) {
         reason = "line " + std::to_string(lineNo) + ": " + why;
         out.clear();
@@ -268,8 +272,11 @@ bool Parse(std::string_view text, Data& out, std::string& reason) {
                 return fail("a key line is not [\"name\"]");
             name = NormalizeKey(name);
             if (name.empty()) return fail("a key has no name");
-            for (const Key& k : out)
-                if (platform::EqualsNoCase(k.name, name)) return fail("the key \"" + name + "\" appears twice");
+            if (out.size() >= Store::kMaxKeys)
+                return fail("more than " + std::to_string(Store::kMaxKeys) + " keys");
+            if (!keyNames.insert(platform::ToLowerAscii(name)).second)
+                return fail("the key \"" + name + "\" appears twice");
+            valueNames.clear();
             out.push_back(Key{std::move(name), {}});
             continue;
         }
@@ -278,8 +285,11 @@ bool Parse(std::string_view text, Data& out, std::string& reason) {
         NamedValue v;
         std::string why;
         if (!parseValue(line, v, why)) return fail(why);
-        for (const NamedValue& e : out.back().values)
-            if (platform::EqualsNoCase(e.name, v.name)) return fail("the value \"" + v.name + "\" appears twice");
+        if (out.back().values.size() >= Store::kMaxValues)
+            return fail("the key \"" + out.back().name + "\" holds more than " +
+                        std::to_string(Store::kMaxValues) + " values");
+        if (!valueNames.insert(platform::ToLowerAscii(v.name)).second)
+            return fail("the value \"" + v.name + "\" appears twice");
         out.back().values.push_back(std::move(v));
     }
     if (!haveHeader) return fail("empty, or not a Marrowfin settings file");
@@ -347,6 +357,12 @@ bool Store::save() {
     return true;
 }
 
+bool Store::refuse(const std::string& why) {
+    m_lastError = "setting not saved: " + why;
+    report(m_lastError);
+    return false;
+}
+
 Key* Store::findKey(std::string_view key) {
     std::string k = NormalizeKey(key);
     for (Key& e : m_data)
@@ -371,18 +387,19 @@ bool Store::Set(std::string_view key, std::string_view name, Value value) {
     if (!k) {
         std::string n = NormalizeKey(key);
         if (n.empty()) return false;
+        if (m_data.size() >= kMaxKeys) return refuse("the settings already hold " + std::to_string(kMaxKeys) + " keys");
         m_data.push_back(Key{std::move(n), {}});
         k = &m_data.back();
     }
-    bool found = false;
     for (NamedValue& v : k->values) {
         if (platform::EqualsNoCase(v.name, name)) {
             v.value = std::move(value);
-            found = true;
-            break;
+            return save();
         }
     }
-    if (!found) k->values.push_back(NamedValue{std::string(name), std::move(value)});
+    if (k->values.size() >= kMaxValues)
+        return refuse("the key \"" + k->name + "\" already holds " + std::to_string(kMaxValues) + " values");
+    k->values.push_back(NamedValue{std::string(name), std::move(value)});
     return save();
 }
 
