@@ -1,4 +1,5 @@
 #include "platform/fs/Settings.h"
+#include "platform/Report.h"
 #include "platform/Text.h"
 
 #include "platform/fs/AtomicFile.h"
@@ -152,10 +153,6 @@ bool makeFolders(const std::string& folder) {
     }
     struct stat st;
     return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-void report(const std::string& text) {
-    std::fprintf(stderr, "marrowfin: %s\n", text.c_str());
 }
 
 std::string& configOverride() {
@@ -325,16 +322,16 @@ void Store::load() {
     m_damaged = true;
     m_data.clear();
     m_lastError = "the settings file \"" + FilePath() + "\" cannot be used (" + reason +
-                  "); starting with empty settings. The file is kept: it is copied to \"" +
-                  FilePath() + ".bad\" before new settings are saved.";
-    report(m_lastError);
+                  "); starting with empty settings. " +
+                  fs::KeptAsideText(FilePath() + ".bad", "settings are next saved");
+    platform::ReportProblem(m_lastError);
 }
 
 bool Store::save() {
     if (!makeFolders(m_folder)) {
         m_lastError =
             "cannot create the settings folder \"" + m_folder + "\": " + std::strerror(errno);
-        report(m_lastError);
+        platform::ReportProblem(m_lastError);
         return false;
     }
     if (m_damaged) {
@@ -342,16 +339,16 @@ bool Store::save() {
         std::string kept = fs::KeepCopyAside(FilePath(), FilePath() + ".bad", &err);
         if (kept.empty()) {
             m_lastError = "settings not saved, so as not to overwrite the damaged file: " + err;
-            report(m_lastError);
+            platform::ReportProblem(m_lastError);
             return false;
         }
-        report("the damaged settings file was kept as \"" + kept + "\"");
+        platform::ReportProblem("the damaged settings file was kept as \"" + kept + "\"");
         m_damaged = false;
     }
     std::string err;
     if (!fs::WriteFileAtomically(FilePath(), Serialize(m_data), &err)) {
         m_lastError = "cannot save settings: " + err;
-        report(m_lastError);
+        platform::ReportProblem(m_lastError);
         return false;
     }
     return true;
@@ -359,7 +356,7 @@ bool Store::save() {
 
 bool Store::refuse(const std::string& why) {
     m_lastError = "setting not saved: " + why;
-    report(m_lastError);
+    platform::ReportProblem(m_lastError);
     return false;
 }
 
