@@ -7,6 +7,7 @@
 #include "device/GameMusic.h"
 #include "platform/Clock.h"
 #include "platform/Crt.h"
+#include "platform/Input.h"
 
 using namespace placeholder;
 
@@ -21,9 +22,11 @@ CSectionDiver::CSectionDiver() {
     g_bDiveInProgress = 1;
     crt::srand(crt::timeNow());
     g_bDiveInProgress = 1;
+    platform::input::CapturePointer(true); // the dive steers by relative mouse motion
 }
 
 CSectionDiver::~CSectionDiver() {
+    platform::input::CapturePointer(false);
     g_bDiveInProgress = 0;
     CGameMusic::SetDiverLookup(nullptr);
 }

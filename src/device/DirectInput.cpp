@@ -138,11 +138,13 @@ POINT CDirectInput::GetPointer() const {
 void CDirectInput::SetPointer(int x, int y) {
     m_nPointerX = x * m_nPointerScale;
     m_nPointerY = y * m_nPointerScale;
+    platform::input::PlacePointer(m_nPointerX, m_nPointerY);
 }
 
 void CDirectInput::CenterPointer() {
     m_nPointerX = (m_nPointerMaxX - m_nPointerMinX) / 2;
     m_nPointerY = (m_nPointerMaxY - m_nPointerMinY) / 2;
+    platform::input::PlacePointer(m_nPointerX, m_nPointerY);
 }
 
 MSG CDirectInput::GetKeyMessage() const {

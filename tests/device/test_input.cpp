@@ -100,6 +100,26 @@ TEST_F(InputTest, TwoKeysDriveOneActionAndRebindingReplaces) {
     EXPECT_EQ(a, (std::vector<uint64_t>(4, 0)));
 }
 
+// A key or button that goes down and up between two polls still counts as down for one poll.
+TEST_F(InputTest, TapsWithinOneFrameAreSeenOnce) {
+    di->SetBinding(DIK_F, 7, 1);
+    di->SetBinding(DIK_UP, 0, 0);
+    Script("1 key 33 down\n1 key 33 up\n3 key 200 down\n3 key 200 up\n"
+           "5 button 0 down\n5 button 0 up\n");
+    auto a = RunFrames(5);
+    EXPECT_EQ(a, (std::vector<uint64_t>{0, bit(7), 0, bit(0), 0}));
+    uint8_t keys[256];
+    platform::input::ReadKeyboard(keys);
+    EXPECT_EQ(keys[DIK_F], 0); // seen once, then up
+    std::vector<Event> events;
+    hb->PumpEvents(events);
+    DIMOUSESTATE m;
+    platform::input::ReadMouse(m);
+    EXPECT_EQ(m.rgbButtons[0], 0x80);
+    platform::input::ReadMouse(m);
+    EXPECT_EQ(m.rgbButtons[0], 0);
+}
+
 TEST_F(InputTest, DefaultTableBindsItsKeys) {
     ASSERT_EQ(g_nActionCount, 20);
     for (int r = 0; r < g_nActionCount; ++r)

@@ -5,6 +5,9 @@
 #include <sstream>
 
 namespace platform {
+namespace {
+constexpr int kScreenshotKey = 0x58; // DIK_F12
+}
 
 HeadlessBackend::HeadlessBackend() = default;
 
@@ -34,7 +37,11 @@ void HeadlessBackend::PumpEvents(std::vector<Event>& out) {
         m_script.erase(m_script.begin());
         switch (e.type) {
         case Event::Type::Key:
-            if (e.key > 0 && e.key < 256) m_input.keys[e.key] = e.down ? 0x80 : 0;
+            m_input.SetKey(e.key, e.down);
+            if (e.key == kScreenshotKey && e.down) {
+                std::string path, error;
+                SaveScreenshot(path, error);
+            }
             break;
         case Event::Type::MouseMotion:
             m_input.mouseDx += e.dx;
