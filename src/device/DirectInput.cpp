@@ -1,7 +1,7 @@
 #include "device/DirectInput.h"
 
 #include "platform/fs/Files.h"
-#include "platform/Report.h"
+#include "platform/Log.h"
 
 #include <cerrno>
 #include <cstring>
@@ -268,6 +268,6 @@ void CDirectInput::SetDemoMode(int mode, const std::string& name) {
 void CDirectInput::demoProblem(const std::string& text) {
     if (m_bDemoReported) return;
     m_bDemoReported = true;
-    platform::ReportProblem(text);
+    platform::log::Notice(text);
 }
 

@@ -3,7 +3,7 @@
 #include "platform/fs/Files.h"
 #include "platform/audio/Music.h"
 #include "platform/audio/Sound.h"
-#include "platform/Report.h"
+#include "platform/Log.h"
 
 #include <cctype>
 
@@ -37,7 +37,7 @@ int CMusic::Load(const std::string& name) {
     int handle = m_pPerformance->Load(platform::fs::HostPath(lower), &error);
     if (handle < 0) {
         // A missing segment is simply not played; one that is there but unusable is said.
-        if (platform::fs::Exists(lower)) platform::ReportProblem("music not loaded: " + error);
+        if (platform::fs::Exists(lower)) platform::log::Notice("music not loaded: " + error);
         return -1;
     }
     m_segments.push_back(handle);

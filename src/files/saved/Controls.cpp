@@ -4,7 +4,7 @@
 #include "files/saved/DiverFolder.h"
 #include "platform/fs/AtomicFile.h"
 #include "platform/fs/Files.h"
-#include "platform/Report.h"
+#include "platform/Log.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -80,7 +80,7 @@ bool LoadControls() {
             s_reported.clear();
         } else if (s_reported != name) {
             s_reported = name;
-            platform::ReportProblem("the key settings \"" + platform::fs::HostPath(name) +
+            platform::log::Notice("the key settings \"" + platform::fs::HostPath(name) +
                                     "\" cannot be used (" + why +
                                     "); the built-in keys are used. " +
                                     platform::fs::KeptAsideText(name + ".bad",

@@ -1,5 +1,5 @@
 #include "files/saved/DiverFolder.h"
-#include "platform/Report.h"
+#include "platform/Log.h"
 
 #include "platform/Text.h"
 #include "platform/fs/AtomicFile.h"
@@ -102,13 +102,13 @@ bool WriteDiverFile(const std::string& gameName, const std::vector<uint8_t>& byt
     if (damaged) {
         std::string kept = platform::fs::KeepCopyAside(gameName, gameName + ".bad", &error);
         if (kept.empty()) {
-            platform::ReportProblem("\"" + gameName + "\" not replaced, so as not to lose the file there: " + error);
+            platform::log::Notice("\"" + gameName + "\" not replaced, so as not to lose the file there: " + error);
             return false;
         }
-        platform::ReportProblem("\"" + gameName + "\" could not be read; it is kept as \"" + kept + "\"");
+        platform::log::Notice("\"" + gameName + "\" could not be read; it is kept as \"" + kept + "\"");
     }
     if (!platform::fs::WriteFileAtomically(gameName, bytes, &error)) {
-        platform::ReportProblem("cannot save: " + error);
+        platform::log::Notice("cannot save: " + error);
         return false;
     }
     return true;

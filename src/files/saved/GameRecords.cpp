@@ -1,5 +1,5 @@
 #include "files/saved/GameRecords.h"
-#include "platform/Report.h"
+#include "platform/Log.h"
 #include "platform/Text.h"
 
 #include "app/GameState.h"
@@ -337,7 +337,7 @@ void CGameRecords::load() {
         ResetTable(0, 1);
         if (err == ENOENT) return;
         m_bDamaged = true;
-        platform::ReportProblem("the records file \"" + m_strPath + "\" cannot be read (" +
+        platform::log::Notice("the records file \"" + m_strPath + "\" cannot be read (" +
                (err == EFBIG ? std::string("it is too large") : std::string(std::strerror(err))) +
                "); the built-in records are used.");
         return;
@@ -345,7 +345,7 @@ void CGameRecords::load() {
     ParseResult result = Parse(bytes, m_tables);
     if (result == ParseResult::Whole) return;
     m_bDamaged = true;
-    platform::ReportProblem("the records file \"" + m_strPath + "\" is " +
+    platform::log::Notice("the records file \"" + m_strPath + "\" is " +
            (result == ParseResult::Refused ? "damaged; the records start empty."
                                            : "cut short; the records after the cut are lost.") +
            " " + platform::fs::KeptAsideText(m_strPath + ".bad", "the records are next saved"));
@@ -356,15 +356,15 @@ bool CGameRecords::Save() {
         std::string err;
         std::string kept = platform::fs::KeepCopyAside(m_strPath, m_strPath + ".bad", &err);
         if (kept.empty()) {
-            platform::ReportProblem("records not saved, so as not to overwrite the damaged file: " + err);
+            platform::log::Notice("records not saved, so as not to overwrite the damaged file: " + err);
             return false;
         }
-        platform::ReportProblem("the damaged records file was kept as \"" + kept + "\"");
+        platform::log::Notice("the damaged records file was kept as \"" + kept + "\"");
         m_bDamaged = false;
     }
     std::string err;
     if (!platform::fs::WriteFileAtomically(m_strPath, Serialize(m_tables), &err)) {
-        platform::ReportProblem("cannot save the records: " + err);
+        platform::log::Notice("cannot save the records: " + err);
         return false;
     }
     return true;

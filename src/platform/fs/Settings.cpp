@@ -1,5 +1,5 @@
 #include "platform/fs/Settings.h"
-#include "platform/Report.h"
+#include "platform/Log.h"
 #include "platform/Text.h"
 
 #include "platform/fs/AtomicFile.h"
@@ -324,14 +324,14 @@ void Store::load() {
     m_lastError = "the settings file \"" + FilePath() + "\" cannot be used (" + reason +
                   "); starting with empty settings. " +
                   fs::KeptAsideText(FilePath() + ".bad", "settings are next saved");
-    platform::ReportProblem(m_lastError);
+    platform::log::Notice(m_lastError);
 }
 
 bool Store::save() {
     if (!makeFolders(m_folder)) {
         m_lastError =
             "cannot create the settings folder \"" + m_folder + "\": " + std::strerror(errno);
-        platform::ReportProblem(m_lastError);
+        platform::log::Notice(m_lastError);
         return false;
     }
     if (m_damaged) {
@@ -339,16 +339,16 @@ bool Store::save() {
         std::string kept = fs::KeepCopyAside(FilePath(), FilePath() + ".bad", &err);
         if (kept.empty()) {
             m_lastError = "settings not saved, so as not to overwrite the damaged file: " + err;
-            platform::ReportProblem(m_lastError);
+            platform::log::Notice(m_lastError);
             return false;
         }
-        platform::ReportProblem("the damaged settings file was kept as \"" + kept + "\"");
+        platform::log::Notice("the damaged settings file was kept as \"" + kept + "\"");
         m_damaged = false;
     }
     std::string err;
     if (!fs::WriteFileAtomically(FilePath(), Serialize(m_data), &err)) {
         m_lastError = "cannot save settings: " + err;
-        platform::ReportProblem(m_lastError);
+        platform::log::Notice(m_lastError);
         return false;
     }
     return true;
@@ -356,7 +356,7 @@ bool Store::save() {
 
 bool Store::refuse(const std::string& why) {
     m_lastError = "setting not saved: " + why;
-    platform::ReportProblem(m_lastError);
+    platform::log::Notice(m_lastError);
     return false;
 }
 
