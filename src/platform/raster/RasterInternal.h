@@ -344,6 +344,9 @@ inline RasterClipVertex ToClip(const D3DLVERTEX& s, const D3DMATRIX& m) {
 // vertex whose outcode needs no clipping (Project's arithmetic for those).
 void TransformVertices(const D3DLVERTEX* src, int n, const D3DMATRIX& m, const DrawCtx& c, uint16_t* oc,
                        RasterScreenVertex* out);
+// The same for the vertices src[idx[0]] .. src[idx[n - 1]], results at the same indices.
+void TransformIndexed(const D3DLVERTEX* src, const uint32_t* idx, int n, const D3DMATRIX& m, const DrawCtx& c,
+                      uint16_t* oc, RasterScreenVertex* out);
 
 // A corner of a triangle that needs no clipping.
 inline ScreenVert Corner(const RasterScreenVertex& p, const D3DLVERTEX& s, bool shade, float uShift, float vShift) {
