@@ -178,11 +178,18 @@ void CDialogBitmap::OnDestroy() {
     CWnd::OnDestroy();
 }
 
-void CDialogBitmap::MoveFocus(CWnd* pFrom, bool bForward) {
+void CDialogBitmap::MoveFocus(CWnd* pFrom, bool bForward, bool bByPosition) {
     std::vector<CCtrlBase*> order;
     for (CCtrlBase* c : m_controls)
         if (c->IsWindow() && c->IsWindowVisible() && c->IsWindowEnabled() && c->TakesFocus()) order.push_back(c);
     if (order.empty()) return;
+    if (bByPosition)
+        std::stable_sort(order.begin(), order.end(), [](const CCtrlBase* a, const CCtrlBase* b) {
+            RECT ra, rb;
+            a->GetWindowRect(&ra);
+            b->GetWindowRect(&rb);
+            return ra.top != rb.top ? ra.top < rb.top : ra.left < rb.left;
+        });
     auto it = std::find(order.begin(), order.end(), pFrom);
     size_t next;
     if (it == order.end()) next = bForward ? 0 : order.size() - 1;
@@ -199,16 +206,16 @@ void CDialogBitmap::NavigateByKey(int vk, CWnd* pFocusCtrl, LRESULT focusCode) {
     case VK_TAB: {
         const uint8_t* keys = GlobalPtr<CDirectInput>::Get()->GetKeys();
         const bool shift = (keys[DIK_LSHIFT] & 0x80) || (keys[DIK_RSHIFT] & 0x80);
-        MoveFocus(pFocusCtrl, !shift);
+        MoveFocus(pFocusCtrl, !shift, false);
         break;
     }
     case VK_UP:
     case VK_LEFT:
-        if (!wantsArrows) MoveFocus(pFocusCtrl, false);
+        if (!wantsArrows) MoveFocus(pFocusCtrl, false, true);
         break;
     case VK_DOWN:
     case VK_RIGHT:
-        if (!wantsArrows) MoveFocus(pFocusCtrl, true);
+        if (!wantsArrows) MoveFocus(pFocusCtrl, true, true);
         break;
     case VK_RETURN:
         if (!(focusCode & (DLGC_WANTALLKEYS | DLGC_BUTTON))) PostMessage(WM_COMMAND, IDOK, 0);

@@ -24,8 +24,9 @@ public:
     virtual LRESULT OnReactivate(WPARAM wParam, LPARAM lParam);
     virtual void OnOK() { EndDialog(IDOK); }
     virtual void OnCancel() { EndDialog(IDCANCEL); }
-    // The screen's keys after the focused control had them: Tab and the arrows move the focus
-    // (the arrows only when the control does not use them itself), Enter confirms the screen
+    // The screen's keys after the focused control had them: Tab moves the focus in window
+    // order, the arrows by position on the screen (only when the control does not use them
+    // itself), Enter confirms the screen
     // unless the focused control takes it, Escape cancels unless it wants every key.
     virtual void NavigateByKey(int vk, CWnd* pFocusCtrl, LRESULT focusCode);
 
@@ -55,8 +56,9 @@ protected:
     void OnKeyDown(UINT, UINT, UINT) override {}
     void OnKeyUp(UINT, UINT, UINT) override {}
     void OnChar(UINT, UINT, UINT) override {}
-    // Moves the menu focus to the next (or previous) control that takes it.
-    void MoveFocus(CWnd* pFrom, bool bForward);
+    // Moves the menu focus to the next (or previous) control that takes it: in window order,
+    // or top to bottom and left to right on the screen.
+    void MoveFocus(CWnd* pFrom, bool bForward, bool bByPosition);
     void BuildFromTemplate(int nTemplateId);
     void AddControl(CCtrlBase* pCtrl, int nID);
 

@@ -183,7 +183,7 @@ void CMenuGlobal::ReadSettings(const std::string& settingsFile) {
                      settingsFile.c_str());
         return;
     case MenuSettingsResult::damaged:
-        std::fprintf(stderr, "marrowfin: %s is damaged (shorter than its counts say); the menus use the built-in font\n",
+        std::fprintf(stderr, "marrowfin: %s is damaged (its counts do not fit the file); the menus use the built-in font\n",
                      settingsFile.c_str());
         return;
     }

@@ -13,7 +13,10 @@ int soundIndex(const char* name, int volume, int& slot, bool& loaded) {
     return slot;
 }
 
-void play(int index) {
+CCtrlButton::SoundHook g_soundHook = nullptr;
+
+void play(const char* name, int index) {
+    if (g_soundHook) g_soundHook(name);
     if (index >= 0 && GlobalPtr<CDirectSound>::Exists()) GlobalPtr<CDirectSound>::Get()->Play(index);
 }
 
@@ -22,8 +25,16 @@ bool g_bRolloverLoaded = false, g_bClickLoaded = false;
 
 } // namespace
 
-void CCtrlButton::PlayRollover() { play(soundIndex("sounds\\rollover1.wav", 90, g_nRollover, g_bRolloverLoaded)); }
-void CCtrlButton::PlayClick() { play(soundIndex("sounds\\click.wav", 95, g_nClick, g_bClickLoaded)); }
+void CCtrlButton::PlayRollover() {
+    play("rollover", soundIndex("sounds\\rollover1.wav", 90, g_nRollover, g_bRolloverLoaded));
+}
+void CCtrlButton::PlayClick() { play("click", soundIndex("sounds\\click.wav", 95, g_nClick, g_bClickLoaded)); }
+
+void CCtrlButton::SetSoundHook(SoundHook hook) {
+    g_soundHook = hook;
+    g_bRolloverLoaded = g_bClickLoaded = false;
+    g_nRollover = g_nClick = -1;
+}
 
 LRESULT CCtrlButton::SetCheck(WPARAM wParam) {
     m_nState = (m_nState & ~3) | static_cast<int>(wParam & 3);

@@ -15,9 +15,13 @@ public:
     bool TakesFocus() const override { return true; }
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
-    // The two menu sounds, loaded on first use (-1 when a file cannot be used).
+    // The two menu sounds, loaded on first use and kept for the run.
     static void PlayRollover();
     static void PlayClick();
+    // Tests: sees the name of every menu sound played, and forgets the loaded sounds (a new
+    // sound service has none of them).
+    using SoundHook = void (*)(const char* name);
+    static void SetSoundHook(SoundHook hook);
 
 protected:
     void OnMouseMove(UINT flags, CPoint point) override;
