@@ -246,7 +246,7 @@ TEST(WorldContent, OneSeedGivesTheSameBytes) {
     testutil::TempDir again, other;
     {
         content::Output out(again.str());
-        content::RunGenerators(out, 1, {"world"});
+        content::RunGenerators(out, 1, Groups());
     }
     size_t files = 0;
     for (const auto& e : std::filesystem::recursive_directory_iterator(Root().path())) {

@@ -35,12 +35,18 @@ inline std::string Lower(std::string s) {
     return s;
 }
 
+// The generator groups the tests load: the world and the pictures of the dive and the pier.
+inline const std::vector<std::string>& Groups() {
+    static const std::vector<std::string> groups = {"world", "pictures"};
+    return groups;
+}
+
 // The generated root (seed 1), made on first use and kept for the whole test program.
 inline const testutil::TempDir& Root() {
     static testutil::TempDir* dir = [] {
         auto* d = new testutil::TempDir;
         content::Output out(d->str());
-        content::RunGenerators(out, 1, {"world"});
+        content::RunGenerators(out, 1, Groups());
         return d;
     }();
     return *dir;

@@ -12,6 +12,9 @@ void GenerateFeatures(Output& out, Rng& rng);
 void GenerateFish(Output& out, Rng& rng);
 void GenerateDivers(Output& out, Rng& rng);
 } // namespace world
+namespace pictures {
+void GenerateDivePictures(Output& out, Rng& rng); // pictures/Pictures.cpp
+} // namespace pictures
 
 const std::vector<Generator>& Generators() {
     static const std::vector<Generator> list = {
@@ -21,6 +24,7 @@ const std::vector<Generator>& Generators() {
         {"world", "features", "sea features: kelp, weed, sea fans, sea whips, corals", world::GenerateFeatures},
         {"world", "fish", "fish and shark models: in the water, in the handbook, on the pier", world::GenerateFish},
         {"world", "divers", "diver scripts and the spear", world::GenerateDivers},
+        {"pictures", "dive-pictures", "the dive's and the pier's pictures: loading picture, fog colours", pictures::GenerateDivePictures},
     };
     return list;
 }
