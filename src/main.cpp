@@ -17,6 +17,10 @@ int main(int argc, char** argv) {
         std::fputs(CommandLineHelp(), stdout);
         return 0;
     }
+    if (options.version) {
+        std::fputs(VersionText(), stdout);
+        return 0;
+    }
     int code = RunMarrowfin(options);
     if (code != 0) {
         // An error ended the game: leave without running the destructors of what is still

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -23,6 +24,7 @@ CommandLineOptions ParseCommandLine(int argc, const char* const* argv) {
     std::vector<std::string> rest;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
+        if (a == "-h") a = "--help";
         if (a.rfind("--", 0) != 0) {
             rest.push_back(a);
             continue;
@@ -41,6 +43,16 @@ CommandLineOptions ParseCommandLine(int argc, const char* const* argv) {
         };
         if (name == "--help") {
             o.help = true;
+        } else if (name == "--version") {
+            o.version = true;
+        } else if (name == "--list-dirs") {
+            o.listDirs = true;
+        } else if (name == "--verbose") {
+            o.verbose = true;
+        } else if (name == "--data-dir") {
+            o.dataDir = need();
+        } else if (name == "--user-dir") {
+            o.userDir = need();
         } else if (name == "--headless") {
             o.headless = true;
         } else if (name == "--fullscreen") {
@@ -49,6 +61,10 @@ CommandLineOptions ParseCommandLine(int argc, const char* const* argv) {
             o.frames = parseCount(name, need());
         } else if (name == "--root") {
             o.root = need();
+        } else if (name == "--dive") {
+            const long v = parseCount(name, need());
+            if (v > 5) throw std::runtime_error("--dive needs a location from 0 to 5, not " + std::to_string(v));
+            o.dive = static_cast<int>(v);
         } else if (name == "--input") {
             o.inputScript = need();
         } else if (name == "--shot" || a.rfind("--shot=", 0) == 0) {
@@ -67,12 +83,20 @@ CommandLineOptions ParseCommandLine(int argc, const char* const* argv) {
 
 const char* CommandLineHelp() {
     return "usage: marrowfin [options] [/record | /play]\n"
-           "  --help           show this text\n"
+           "  -h, --help       show this text\n"
+           "  --version        show the version\n"
+           "  --data-dir DIR   read the game content from DIR\n"
+           "  --user-dir DIR   write everything (saves, records, settings, screenshots) in DIR\n"
+           "  --list-dirs      show the folders the game reads and writes, then end\n"
+           "  --verbose        log start-up, loaded files and timings on stderr\n"
            "  --headless       run without a window, sound or real time (for tests)\n"
            "  --fullscreen     start full screen (Alt+Enter toggles)\n"
            "  --frames N       end after N frames\n"
-           "  --root DIR       the game root, used as the working folder\n"
+           "  --root DIR       one folder for the content and everything written (development)\n"
            "  --shot N=FILE    write the picture shown after frame N as a PNG file\n"
+           "  --dive N         start a single dive at location N (0-5) without the menus\n"
            "  --input FILE     headless input script (lines: FRAME key DIK down|up, ...)\n"
            "  /record, /play   record the dive input to mfn.qdr, or play it back\n";
 }
+
+const char* VersionText() { return "Marrowfin 0.1\n"; }

@@ -8,15 +8,22 @@
 
 struct CommandLineOptions {
     bool help = false;
+    bool version = false;
+    bool listDirs = false;                           // print the folders in use, then end
+    bool verbose = false;                            // log start-up, loaded files and timings
     bool headless = false;
     bool fullscreen = false;
     long frames = -1;                                // end after this many frames; -1 = no limit
-    std::string root;                                // game root, used as the working folder
+    std::string root;                                // one folder for the content and what is written
+    std::string dataDir;                             // the game content (read only)
+    std::string userDir;                             // one folder for everything written
     std::vector<std::pair<long, std::string>> shots; // write the picture after frame N
     std::string inputScript;                         // headless input script
+    int dive = -1;                                   // start a single dive at this location (0-5); -1 = the menus
     std::string gameLine;                            // what remains, words joined by one blank
 };
 
 // Raises std::runtime_error with a plain message for an unknown or malformed option.
 CommandLineOptions ParseCommandLine(int argc, const char* const* argv);
 const char* CommandLineHelp();
+const char* VersionText();

@@ -5,6 +5,7 @@
 #include "app/Placeholder.h"
 #include "platform/window/Window.h"
 #include "files/saved/GameRecords.h"
+#include "platform/Input.h"
 
 using namespace placeholder;
 
@@ -12,6 +13,7 @@ CSectionMenu::CSectionMenu(CMainFrame* parent) : m_pParent(parent) {
     m_nKind = kMenu;
     if (!GlobalPtr<CGameRecords>::Exists()) new CGameRecords(); // lives until the process ends
     m_nKind = kMenu;
+    platform::input::CapturePointer(false); // the menus' pointer is the system pointer
 }
 
 CSectionMenu::~CSectionMenu() = default;

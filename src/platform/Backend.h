@@ -54,8 +54,12 @@ struct JoystickInput {
 // Snapshot of the raw input devices, kept up to date by PumpEvents.
 struct RawInput {
     uint8_t keys[256] = {};     // nonzero while the DIK key is down
+    // Set when a key or button goes down and cleared when the game reads the state, so a tap
+    // that goes down and up between two reads is still seen as down once.
+    uint8_t keysPressed[256] = {};
     int mouseDx = 0, mouseDy = 0; // motion since the last TakeMouseMotion
     bool mouseButtons[3] = {};
+    bool mouseButtonsPressed[3] = {};
     bool capsLock = false;
     bool swapButtons = false;   // the system's swapped-buttons setting
     // Button changes since the game last took them (TakeMouseButtonEvents); at most
@@ -65,15 +69,45 @@ struct RawInput {
     JoystickInput joystick;
 
     static constexpr size_t kMaxBufferedButtonEvents = 256;
+    // Records a key change (DIK code 1..255).
+    void SetKey(int dik, bool down) {
+        if (dik <= 0 || dik >= 256) return;
+        keys[dik] = down ? 0x80 : 0;
+        if (down) keysPressed[dik] = 1;
+    }
+    // Everything up, taps forgotten (focus went elsewhere).
+    void ReleaseAll() {
+        for (int k = 0; k < 256; ++k) keys[k] = keysPressed[k] = 0;
+        for (int b = 0; b < 3; ++b) mouseButtons[b] = mouseButtonsPressed[b] = false;
+    }
     // Records a button change: its state and a buffered event.
     void PushButton(int button, bool down, uint32_t time) {
         if (button < 0 || button >= 3) return;
         mouseButtons[button] = down;
+        if (down) mouseButtonsPressed[button] = true;
         if (buttonEvents.size() < kMaxBufferedButtonEvents)
             buttonEvents.push_back({button, down, time, buttonSequence});
         ++buttonSequence;
     }
 };
+
+// How the 640x480 picture fills the window: whole multiples of its size (sharp, bars round it;
+// the default), the largest size that fits with nearest-neighbour pixels, or the largest size
+// that fits, smoothed. All three keep the 4:3 shape and centre the picture.
+enum class ScaleMode { Integer, Nearest, Smooth };
+
+// Where the window sits. x, y < 0: the desktop places it; width, height <= 0: the default size.
+struct WindowPlacement {
+    int x = -1, y = -1;
+    int width = 0, height = 0;
+    bool fullscreen = false;
+};
+
+// The system pointer: free (menus: it moves in and out of the window, and the game's pointer
+// follows it over the picture) or captured (the dive: hidden, held in the window, relative
+// motion). Focus loss or the release key (Ctrl+G) gives a captured pointer back until the
+// window is clicked again.
+enum class PointerMode { Free, Captured };
 
 // Audio is pulled: the device calls the callback from its own thread for interleaved
 // stereo 16-bit samples at the rate it opened with.
@@ -95,6 +129,26 @@ public:
     virtual bool HasWindow() const = 0;
     virtual void SetTitle(const std::string& title) = 0;
     virtual void ToggleFullscreen() = 0;
+    // Display settings; the placement is used by the next OpenWindow and read back (as the
+    // user left it) before the window closes.
+    virtual void SetScaleMode(ScaleMode mode) { m_scaleMode = mode; }
+    ScaleMode GetScaleMode() const { return m_scaleMode; }
+    virtual void SetWindowPlacement(const WindowPlacement& placement) { m_placement = placement; }
+    virtual WindowPlacement GetWindowPlacement() const { return m_placement; }
+
+    // The pointer mode the game asks for (menus free, dive captured). With capture off by the
+    // user's settings, a captured request still gives relative motion but leaves the pointer free.
+    virtual void SetPointerMode(PointerMode mode) { m_pointerMode = mode; }
+    PointerMode GetPointerMode() const { return m_pointerMode; }
+    void SetCaptureAllowed(bool allowed) { m_captureAllowed = allowed; }
+    bool CaptureAllowed() const { return m_captureAllowed; }
+
+    // Where the game put its pointer (pointer units, twice the picture's pixels), so a free
+    // system pointer's next move continues from there.
+    virtual void SetPointerPosition(int x, int y) {
+        m_pointerX = x;
+        m_pointerY = y;
+    }
 
     // Moves pending machine events into out and updates the raw input state.
     virtual void PumpEvents(std::vector<Event>& out) = 0;
@@ -104,6 +158,11 @@ public:
     // Shows a 16-bit 5-6-5 picture; pitch in pixels. Counts one presented frame.
     virtual void Present(const uint16_t* pixels, int width, int height, int pitch) = 0;
     virtual uint64_t FramesPresented() const = 0;
+    // The last presented picture, tightly packed; false before the first.
+    virtual bool LastPicture(std::vector<uint16_t>& pixels, int& width, int& height) const = 0;
+    // Writes the last presented picture as the next numbered PNG in the screenshot folder
+    // (platform/Screenshot.h) and says its path on stderr. False with a message in error.
+    bool SaveScreenshot(std::string& path, std::string& error);
 
     virtual RawInput& Input() = 0;
     void TakeMouseMotion(int& dx, int& dy) {
@@ -130,6 +189,13 @@ public:
     // Brackets changes to data the audio callback reads.
     virtual void LockAudio() = 0;
     virtual void UnlockAudio() = 0;
+
+protected:
+    ScaleMode m_scaleMode = ScaleMode::Integer;
+    WindowPlacement m_placement;
+    PointerMode m_pointerMode = PointerMode::Free;
+    bool m_captureAllowed = true;
+    int m_pointerX = 640, m_pointerY = 480; // where the game's pointer starts
 };
 
 // The process's backend. Set once at start-up; tests install a headless one.

@@ -11,8 +11,11 @@
 namespace platform::input {
 
 void ReadKeyboard(uint8_t keys[256]) {
-    const RawInput& in = GetBackend().Input();
-    for (int k = 0; k < 256; ++k) keys[k] = in.keys[k] ? 0x80 : 0;
+    RawInput& in = GetBackend().Input();
+    for (int k = 0; k < 256; ++k) {
+        keys[k] = in.keys[k] || in.keysPressed[k] ? 0x80 : 0;
+        in.keysPressed[k] = 0;
+    }
     keys[0] = 0; // no key has code 0
 }
 
@@ -23,7 +26,11 @@ void ReadMouse(DIMOUSESTATE& state) {
     state = DIMOUSESTATE{};
     state.lX = dx;
     state.lY = dy;
-    for (int i = 0; i < 3; ++i) state.rgbButtons[i] = b.Input().mouseButtons[i] ? 0x80 : 0;
+    RawInput& in = b.Input();
+    for (int i = 0; i < 3; ++i) {
+        state.rgbButtons[i] = in.mouseButtons[i] || in.mouseButtonsPressed[i] ? 0x80 : 0;
+        in.mouseButtonsPressed[i] = false;
+    }
 }
 
 size_t TakeMouseEvents(DIDEVICEOBJECTDATA* out, size_t max) {
@@ -54,6 +61,17 @@ bool ReadJoystick(DIJOYSTATE& state) {
 }
 
 bool ButtonsSwapped() { return GetBackend().Input().swapButtons; }
+
+void CapturePointer(bool captured) {
+    GetBackend().SetPointerMode(captured ? PointerMode::Captured : PointerMode::Free);
+}
+
+void PlacePointer(int x, int y) { GetBackend().SetPointerPosition(x, y); }
+
+bool SaveScreenshot() {
+    std::string path, error;
+    return GetBackend().SaveScreenshot(path, error);
+}
 
 bool CapsLockOn() { return GetBackend().Input().capsLock; }
 

@@ -189,9 +189,11 @@ namespace platform::input {
 // Joystick axes as the backends report them: -32768..32767, centred at 0.
 constexpr int kJoyAxisCount = 8; // X, Y, Z, Rx, Ry, Rz, slider 0, slider 1
 
-// The keyboard now: keys[k] has bit 7 set while the key with DIK code k is down.
+// The keyboard now: keys[k] has bit 7 set while the key with DIK code k is down, or when it
+// went down since the last read (a tap between two reads is seen once).
 void ReadKeyboard(uint8_t keys[256]);
-// The mouse motion since the last read (taken, so each motion is read once) and the buttons now.
+// The mouse motion since the last read (taken, so each motion is read once) and the buttons
+// now, a button tapped since the last read counting as down.
 void ReadMouse(DIMOUSESTATE& state);
 // Takes up to max buffered mouse button events, oldest first; the rest stay for the next read.
 size_t TakeMouseEvents(DIDEVICEOBJECTDATA* out, size_t max);
@@ -200,6 +202,16 @@ bool JoystickAttached();
 bool ReadJoystick(DIJOYSTATE& state);
 // The system setting that swaps the primary and secondary mouse buttons.
 bool ButtonsSwapped();
+// The system pointer: captured for the dive (hidden, held in the window, relative motion),
+// free for the menus and the pier (it moves in and out of the window; over the window the
+// game's pointer follows it). The user can take a captured pointer back (focus loss, Ctrl+G).
+void CapturePointer(bool captured);
+// Where the game put its pointer, in pointer units (two per picture pixel), so the free system
+// pointer's next move continues from there.
+void PlacePointer(int x, int y);
+// Saves the picture on screen as the next numbered PNG in the screenshot folder and says its
+// path on stderr (what F12 does); false when it could not be written.
+bool SaveScreenshot();
 // Whether Caps Lock is on.
 bool CapsLockOn();
 

@@ -17,6 +17,14 @@ TEST(CommandLine, OwnOptionsAreTakenOffAndTheRestIsJoined) {
     EXPECT_EQ(o.shots[1].first, 20);
     EXPECT_EQ(o.gameLine, "/RECORD");
 
+    const char* dirs[] = {"marrowfin", "--data-dir", "/usr/share/marrowfin", "--user-dir=/home/u/mf",
+                          "--list-dirs", "--verbose", "-h"};
+    o = ParseCommandLine(7, dirs);
+    EXPECT_EQ(o.dataDir, "/usr/share/marrowfin");
+    EXPECT_EQ(o.userDir, "/home/u/mf");
+    EXPECT_TRUE(o.listDirs && o.verbose && o.help);
+    EXPECT_EQ(o.gameLine, "");
+
     const char* two[] = {"marrowfin", "/play", "now"};
     EXPECT_EQ(ParseCommandLine(3, two).gameLine, "/play now");
 }

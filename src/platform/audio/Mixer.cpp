@@ -42,12 +42,24 @@ void Mixer::Render(int16_t* out, int frames) {
     std::lock_guard<std::mutex> lock(m_mutex);
     size_t n = static_cast<size_t>(frames) * kMixerChannels;
     m_accum.assign(n, 0.0f);
-    for (MixerSource* s : m_sources) s->Mix(m_accum.data(), frames);
+    m_music.assign(n, 0.0f);
+    for (MixerSource* s : m_sources) s->Mix((s->Group() == MixGroup::Music ? m_music : m_accum).data(), frames);
+    const float effects = m_volume[0] / 100.0f, music = m_volume[1] / 100.0f;
     for (size_t i = 0; i < n; ++i) {
-        float v = std::nearbyint(m_accum[i]);
+        float v = std::nearbyint(m_accum[i] * effects + m_music[i] * music);
         out[i] = static_cast<int16_t>(std::clamp(v, -32768.0f, 32767.0f));
     }
     m_frames += static_cast<uint64_t>(frames);
+}
+
+void Mixer::SetVolume(MixGroup group, int percent) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_volume[group == MixGroup::Music] = std::clamp(percent, 0, 100);
+}
+
+int Mixer::Volume(MixGroup group) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_volume[group == MixGroup::Music];
 }
 
 uint64_t Mixer::FramesRendered() const {

@@ -15,10 +15,15 @@ constexpr int kMixerChannels = 2;
 
 // Something the mixer plays. Mix is called on the mixer's thread with the mixer's lock held
 // and adds `frames` stereo frames into `stereo` (interleaved floats, full scale +-32768).
+// Sources come in two groups, each with the user's volume: sound effects (and a clip's sound
+// track) and music.
+enum class MixGroup { Effects, Music };
+
 class MixerSource {
 public:
     virtual ~MixerSource() = default;
     virtual void Mix(float* stereo, int frames) = 0;
+    virtual MixGroup Group() const { return MixGroup::Effects; }
 };
 
 class Mixer {
@@ -39,6 +44,10 @@ public:
     void Render(int16_t* out, int frames);
     uint64_t FramesRendered() const;
 
+    // The user's volume of a group, 0 (silent) to 100 (as the game sets it, the default).
+    void SetVolume(MixGroup group, int percent);
+    int Volume(MixGroup group) const;
+
     // Guards everything the sources share with the mixer's thread.
     std::mutex& Mutex() { return m_mutex; }
 
@@ -48,6 +57,8 @@ private:
     mutable std::mutex m_mutex;
     std::vector<MixerSource*> m_sources;
     std::vector<float> m_accum;
+    std::vector<float> m_music;
+    int m_volume[2] = {100, 100};
     uint64_t m_frames = 0;
     bool m_deviceOpen = false;
 };

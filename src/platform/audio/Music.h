@@ -57,6 +57,7 @@ private:
     struct Segment;
     struct SegmentEvent;
     void Mix(float* stereo, int frames) override;
+    MixGroup Group() const override { return MixGroup::Music; }
     void StartSegment(int segment);
     void ResetChannels();
     void Dispatch(const SegmentEvent& e);

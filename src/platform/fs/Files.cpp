@@ -45,26 +45,15 @@ std::string matchInDir(const std::string& dir, std::string_view name) {
 
 } // namespace
 
-std::string HostPath(std::string_view gameName) {
-    std::string name(gameName);
-    for (char& c : name)
-        if (c == '\\') c = '/';
+namespace {
 
-    std::string cur;
-    size_t pos = 0;
-    bool absolute = false;
-    if (isDriveName(name)) {
-        int letter = std::tolower(static_cast<unsigned char>(name[0])) - 'a';
-        const std::string& root = discRoots()[letter];
-        // An unmounted drive maps to a folder that cannot exist.
-        cur = root.empty() ? std::string("/nonexistent-drive-") + char('a' + letter) : root;
-        while (cur.size() > 1 && cur.back() == '/') cur.pop_back();
-        absolute = true;
-        pos = 2;
-    } else if (!name.empty() && name[0] == '/') {
-        absolute = true;
-    }
+std::vector<std::string>& readThroughRoots() {
+    static std::vector<std::string> roots;
+    return roots;
+}
 
+// Resolves name's components from cur (a folder, "" for the working folder) on.
+std::string resolveFrom(std::string cur, bool absolute, const std::string& name, size_t pos) {
     auto join = [&](const std::string& comp) {
         if (cur.empty()) return absolute ? "/" + comp : comp;
         if (cur.back() == '/') return cur + comp;
@@ -96,6 +85,39 @@ std::string HostPath(std::string_view gameName) {
     if (!name.empty() && name.back() == '/' && cur.back() != '/') cur += '/';
     return cur;
 }
+
+} // namespace
+
+std::string HostPath(std::string_view gameName) {
+    std::string name(gameName);
+    for (char& c : name)
+        if (c == '\\') c = '/';
+
+    if (isDriveName(name)) {
+        int letter = std::tolower(static_cast<unsigned char>(name[0])) - 'a';
+        const std::string& root = discRoots()[letter];
+        // An unmounted drive maps to a folder that cannot exist.
+        std::string cur = root.empty() ? std::string("/nonexistent-drive-") + char('a' + letter) : root;
+        while (cur.size() > 1 && cur.back() == '/') cur.pop_back();
+        return resolveFrom(cur, true, name, 2);
+    }
+    if (!name.empty() && name[0] == '/') return resolveFrom("", true, name, 0);
+
+    std::string here = resolveFrom("", false, name, 0);
+    if (readThroughRoots().empty() || hostExists(here)) return here;
+    // What the working folder lacks is read from the content folders behind it.
+    for (const std::string& root : readThroughRoots()) {
+        std::string there = resolveFrom(root, true, name, 0);
+        if (hostExists(there)) return there;
+    }
+    return here;
+}
+
+void SetReadThroughRoots(std::vector<std::string> hostFolders) {
+    readThroughRoots() = std::move(hostFolders);
+}
+
+const std::vector<std::string>& ReadThroughRoots() { return readThroughRoots(); }
 
 uint32_t GetFileAttributes(std::string_view gameName) {
     std::string p = HostPath(gameName);

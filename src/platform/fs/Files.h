@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform::fs {
 
@@ -21,6 +22,12 @@ constexpr int DRIVE_CDROM = 5;
 // The host path for a game name. Components that exist are matched ignoring case; the rest
 // keep the case given, so new files are created as named.
 std::string HostPath(std::string_view gameName);
+
+// Folders read behind the working folder: a relative name that does not exist in the working
+// folder resolves to the first of these folders holding it (the game's content, when the
+// working folder is the user's own). New files still go to the working folder.
+void SetReadThroughRoots(std::vector<std::string> hostFolders);
+const std::vector<std::string>& ReadThroughRoots();
 
 // Attributes of a file or folder, or INVALID_FILE_ATTRIBUTES when it does not exist.
 uint32_t GetFileAttributes(std::string_view gameName);

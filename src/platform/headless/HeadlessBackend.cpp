@@ -1,10 +1,13 @@
 #include "platform/headless/HeadlessBackend.h"
+#include "platform/fs/WholeFile.h"
 
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 
 namespace platform {
+namespace {
+constexpr int kScreenshotKey = 0x58; // DIK_F12
+}
 
 HeadlessBackend::HeadlessBackend() = default;
 
@@ -34,7 +37,11 @@ void HeadlessBackend::PumpEvents(std::vector<Event>& out) {
         m_script.erase(m_script.begin());
         switch (e.type) {
         case Event::Type::Key:
-            if (e.key > 0 && e.key < 256) m_input.keys[e.key] = e.down ? 0x80 : 0;
+            m_input.SetKey(e.key, e.down);
+            if (e.key == kScreenshotKey && e.down) {
+                std::string path, error;
+                SaveScreenshot(path, error);
+            }
             break;
         case Event::Type::MouseMotion:
             m_input.mouseDx += e.dx;
@@ -79,14 +86,16 @@ void HeadlessBackend::ShowMessage(const std::string& title, const std::string& t
 }
 
 bool HeadlessBackend::LoadScript(const std::string& hostPath, std::string& error) {
-    std::ifstream in(hostPath);
-    if (!in) {
-        error = "cannot open input script " + hostPath;
+    std::string text;
+    if (!fs::ReadHostFile(hostPath, text, fs::kMaxWholeFile, &error)) {
+        error = "input script: " + error;
         return false;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ParseScript(ss.str(), error);
+    if (!ParseScript(text, error)) {
+        error = hostPath + ": " + error;
+        return false;
+    }
+    return true;
 }
 
 bool HeadlessBackend::ParseScript(const std::string& text, std::string& error) {

@@ -27,6 +27,13 @@ public:
 
     void Present(const uint16_t* pixels, int width, int height, int pitch) override;
     uint64_t FramesPresented() const override { return m_frames; }
+    bool LastPicture(std::vector<uint16_t>& pixels, int& width, int& height) const override {
+        if (m_last.empty()) return false;
+        pixels = m_last;
+        width = m_lastW;
+        height = m_lastH;
+        return true;
+    }
 
     RawInput& Input() override { return m_input; }
     void ShowMessage(const std::string& title, const std::string& text) override;
@@ -43,7 +50,7 @@ public:
     // Reads a script file; each line: FRAME key DIK down|up | FRAME mouse DX DY |
     // FRAME button N down|up | FRAME activate 0|1 | FRAME quit | FRAME joy attach 0|1 |
     // FRAME joy axis N VALUE | FRAME joy button N down|up | FRAME joy hat VALUE (-1 centred).
-    // '#' starts a comment.
+    // '#' starts a comment. F12 going down saves a screenshot, as on a desktop.
     // Returns false with a message in error on a bad line.
     bool LoadScript(const std::string& hostPath, std::string& error);
     bool ParseScript(const std::string& text, std::string& error);

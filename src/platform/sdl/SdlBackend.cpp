@@ -1,13 +1,20 @@
-// The SDL backend: one window showing the 640x480 picture scaled with its aspect kept,
-// windowed by default; Alt+Enter toggles full screen.
+// The SDL backend: one window showing the 640x480 picture centred with its shape kept (whole
+// multiples by default), windowed by default; Alt+Enter toggles full screen on the desktop's
+// resolution, F12 saves a screenshot, Ctrl+G gives a captured mouse back.
 #include "platform/Backend.h"
 #include "platform/Input.h"
+#include "platform/Log.h"
+#include "platform/Scaling.h"
 #include "platform/sdl/KeyMap.h"
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -16,9 +23,10 @@ class SdlBackend : public Backend {
 public:
     SdlBackend() {
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0)
-            throw std::runtime_error(std::string("cannot start SDL: ") + SDL_GetError());
+            throw std::runtime_error(std::string("no display found (") + SDL_GetError() +
+                                     "); start the game from a desktop session, or use --headless");
         m_start = SDL_GetTicks64();
-        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+        log::Step(std::string("video driver ") + SDL_GetCurrentVideoDriver());
         m_input.swapButtons = input::SwapButtonsSettingFromEnvironment();
         // A game controller is optional: without the subsystem there is simply none.
         m_hasControllers = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
@@ -38,9 +46,16 @@ public:
 
     bool OpenWindow(const std::string& title, int width, int height, bool fullscreen) override {
         CloseWindow();
+        fullscreen = fullscreen || m_placement.fullscreen;
+        int w = m_placement.width, h = m_placement.height;
+        if (w <= 0 || h <= 0) DefaultWindowSize(width, height, w, h);
+        int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+        if (m_placement.x >= 0 && m_placement.y >= 0 && OnSomeDisplay(m_placement.x, m_placement.y)) {
+            x = m_placement.x;
+            y = m_placement.y;
+        }
         Uint32 flags = SDL_WINDOW_RESIZABLE | (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-        m_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                    width, height, flags);
+        m_window = SDL_CreateWindow(title.c_str(), x, y, w, h, flags);
         if (!m_window) return false;
         m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
         if (!m_renderer) m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
@@ -48,14 +63,43 @@ public:
             CloseWindow();
             return false;
         }
-        SDL_RenderSetLogicalSize(m_renderer, width, height);
         m_texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGB565,
                                       SDL_TEXTUREACCESS_STREAMING, width, height);
         m_width = width;
         m_height = height;
         m_fullscreen = fullscreen;
-        SDL_ShowCursor(SDL_DISABLE);
+        m_windowed = {x, y, w, h};
+        if (!fullscreen) SDL_GetWindowPosition(m_window, &m_windowed.x, &m_windowed.y);
+        ApplyScaleMode();
+        ApplyPointerMode();
+        if (SDL_RendererInfo info{}; SDL_GetRendererInfo(m_renderer, &info) == 0)
+            log::Step(std::string("window ") + std::to_string(w) + "x" + std::to_string(h) +
+                      (fullscreen ? " full screen" : "") + ", renderer " + info.name);
         return m_texture != nullptr;
+    }
+
+    void SetScaleMode(ScaleMode mode) override {
+        m_scaleMode = mode;
+        ApplyScaleMode();
+    }
+    WindowPlacement GetWindowPlacement() const override {
+        if (!m_window) return m_placement;
+        WindowPlacement p;
+        // Window managers place a new window by its frame: keep the frame's corner, so the
+        // window comes back where it was rather than a title bar lower each run.
+        int top = 0, left = 0;
+        SDL_GetWindowBordersSize(m_window, &top, &left, nullptr, nullptr);
+        p.x = std::max(0, m_windowed.x - left);
+        p.y = std::max(0, m_windowed.y - top);
+        p.width = m_windowed.w;
+        p.height = m_windowed.h;
+        p.fullscreen = m_fullscreen;
+        return p;
+    }
+    void SetPointerMode(PointerMode mode) override {
+        if (mode != m_pointerMode) m_releasedByKey = false;
+        m_pointerMode = mode;
+        ApplyPointerMode();
     }
 
     void CloseWindow() override {
@@ -74,6 +118,10 @@ public:
         if (!m_window) return;
         m_fullscreen = !m_fullscreen;
         SDL_SetWindowFullscreen(m_window, m_fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        if (!m_fullscreen) {
+            SDL_SetWindowSize(m_window, m_windowed.w, m_windowed.h);
+            SDL_SetWindowPosition(m_window, m_windowed.x, m_windowed.y);
+        }
     }
 
     void PumpEvents(std::vector<Event>& out) override {
@@ -87,13 +135,27 @@ public:
         ++m_frames;
         if (!m_renderer || !m_texture) return;
         if (width != m_width || height != m_height) return;
+        m_last.resize(size_t(width) * height);
+        for (int y = 0; y < height; ++y)
+            std::memcpy(&m_last[size_t(y) * width], pixels + size_t(y) * pitch, size_t(width) * 2);
         SDL_UpdateTexture(m_texture, nullptr, pixels, pitch * 2);
         SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
         SDL_RenderClear(m_renderer);
-        SDL_RenderCopy(m_renderer, m_texture, nullptr, nullptr);
+        int outW = 0, outH = 0;
+        SDL_GetRendererOutputSize(m_renderer, &outW, &outH);
+        PictureRect r = PlacePicture(outW, outH, width, height, m_scaleMode);
+        SDL_Rect dst{r.x, r.y, r.width, r.height};
+        SDL_RenderCopy(m_renderer, m_texture, nullptr, &dst);
         SDL_RenderPresent(m_renderer);
     }
     uint64_t FramesPresented() const override { return m_frames; }
+    bool LastPicture(std::vector<uint16_t>& pixels, int& width, int& height) const override {
+        if (m_last.empty()) return false;
+        pixels = m_last;
+        width = m_width;
+        height = m_height;
+        return true;
+    }
 
     RawInput& Input() override { return m_input; }
 
@@ -103,6 +165,21 @@ public:
 
     bool OpenAudio(int rate, AudioCallback callback) override {
         CloseAudio();
+        // The sound libraries below SDL print their own complaints when there is no sound
+        // card; the user gets our one line instead (all of it with --verbose).
+        int savedStderr = log::IsVerbose() ? -1 : QuietStderr();
+        bool ok = OpenAudioDevice(rate, std::move(callback));
+        RestoreStderr(savedStderr);
+        if (ok) {
+            log::Step(std::string("sound through ") + SDL_GetCurrentAudioDriver());
+        } else if (!m_saidNoSound) {
+            m_saidNoSound = true;
+            log::Notice("no sound device found; playing without sound");
+        }
+        return ok;
+    }
+
+    bool OpenAudioDevice(int rate, AudioCallback callback) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
         m_audioCallback = std::move(callback);
         SDL_AudioSpec want{}, have{};
@@ -136,6 +213,75 @@ public:
     }
 
 private:
+    static int QuietStderr() {
+        std::fflush(stderr);
+        int saved = ::dup(2);
+        int null = ::open("/dev/null", O_WRONLY);
+        if (saved < 0 || null < 0) {
+            if (null >= 0) ::close(null);
+            if (saved >= 0) ::close(saved);
+            return -1;
+        }
+        ::dup2(null, 2);
+        ::close(null);
+        return saved;
+    }
+    static void RestoreStderr(int saved) {
+        if (saved < 0) return;
+        std::fflush(stderr);
+        ::dup2(saved, 2);
+        ::close(saved);
+    }
+
+    // The largest whole multiple of the picture that fits in most of the desktop, at least 1x.
+    void DefaultWindowSize(int picW, int picH, int& w, int& h) const {
+        int k = 1;
+        SDL_Rect usable;
+        if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
+            while (picW * (k + 1) <= usable.w * 9 / 10 && picH * (k + 1) <= usable.h * 9 / 10) ++k;
+        w = picW * k;
+        h = picH * k;
+    }
+    static bool OnSomeDisplay(int x, int y) {
+        for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+            SDL_Rect b;
+            if (SDL_GetDisplayBounds(i, &b) == 0 && x >= b.x && y >= b.y && x < b.x + b.w && y < b.y + b.h)
+                return true;
+        }
+        return false;
+    }
+
+    void ApplyScaleMode() {
+        if (m_texture)
+            SDL_SetTextureScaleMode(m_texture, m_scaleMode == ScaleMode::Smooth ? SDL_ScaleModeLinear
+                                                                                : SDL_ScaleModeNearest);
+    }
+
+    // Captured: hidden and relative while the window has focus and the user has not taken the
+    // mouse back. Free: the system pointer, hidden over the window, where the game draws its own.
+    void ApplyPointerMode() {
+        if (!m_window) return;
+        bool grab = m_pointerMode == PointerMode::Captured && m_captureAllowed && m_focus && !m_releasedByKey;
+        SDL_SetRelativeMouseMode(grab ? SDL_TRUE : SDL_FALSE);
+        SDL_ShowCursor(SDL_DISABLE);
+        m_grabbed = grab;
+    }
+
+    // A free pointer's place over the window, as pointer units of the picture.
+    void FollowSystemPointer(int wx, int wy) {
+        int winW = 0, winH = 0, outW = 0, outH = 0;
+        SDL_GetWindowSize(m_window, &winW, &winH);
+        SDL_GetRendererOutputSize(m_renderer, &outW, &outH);
+        if (winW <= 0 || winH <= 0 || m_width <= 0) return;
+        PictureRect r = PlacePicture(outW, outH, m_width, m_height, m_scaleMode);
+        int px = 0, py = 0;
+        WindowToPicture(r, m_width, m_height, double(wx) * outW / winW, double(wy) * outH / winH, 2, px, py);
+        m_input.mouseDx += px - m_pointerX;
+        m_input.mouseDy += py - m_pointerY;
+        m_pointerX = px;
+        m_pointerY = py;
+    }
+
     static void AudioThunk(void* user, Uint8* stream, int len) {
         auto* self = static_cast<SdlBackend*>(user);
         auto* out = reinterpret_cast<int16_t*>(stream);
@@ -158,13 +304,17 @@ private:
                 ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 e.type = Event::Type::Activate;
                 e.active = ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
-                if (!e.active) {
-                    // Keys held while focus leaves would otherwise stay down.
-                    for (auto& k : m_input.keys) k = 0;
-                    for (auto& b : m_input.mouseButtons) b = false;
-                }
-                SDL_SetRelativeMouseMode(e.active ? SDL_TRUE : SDL_FALSE);
+                // Keys held while focus leaves would otherwise stay down.
+                if (!e.active) m_input.ReleaseAll();
+                m_focus = e.active;
+                ApplyPointerMode();
                 out.push_back(e);
+            } else if (!m_fullscreen && ev.window.event == SDL_WINDOWEVENT_MOVED) {
+                m_windowed.x = ev.window.data1;
+                m_windowed.y = ev.window.data2;
+            } else if (!m_fullscreen && ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                m_windowed.w = ev.window.data1;
+                m_windowed.h = ev.window.data2;
             }
             break;
         case SDL_KEYDOWN:
@@ -174,9 +324,22 @@ private:
                 if (!ev.key.repeat) ToggleFullscreen();
                 break;
             }
+            if (ev.key.keysym.scancode == SDL_SCANCODE_G && (ev.key.keysym.mod & KMOD_CTRL)) {
+                // The release key is the user's, not the game's.
+                if (down && !ev.key.repeat && m_grabbed) {
+                    m_releasedByKey = true;
+                    ApplyPointerMode();
+                    log::Notice("mouse released; click in the window to capture it again");
+                }
+                break;
+            }
+            if (down && !ev.key.repeat && ev.key.keysym.scancode == SDL_SCANCODE_F12) {
+                std::string path, error;
+                SaveScreenshot(path, error);
+            }
             int dik = sdl::DikFromScancode(ev.key.keysym.scancode);
             if (dik == 0) break;
-            m_input.keys[dik] = down ? 0x80 : 0;
+            m_input.SetKey(dik, down);
             if (ev.key.repeat) break;
             e.type = Event::Type::Key;
             e.key = dik;
@@ -184,21 +347,46 @@ private:
             out.push_back(e);
             break;
         }
-        case SDL_MOUSEMOTION:
-            m_input.mouseDx += ev.motion.xrel;
-            m_input.mouseDy += ev.motion.yrel;
+        case SDL_MOUSEMOTION: {
+            int before = m_input.mouseDx, beforeY = m_input.mouseDy;
+            if (m_pointerMode == PointerMode::Free) {
+                FollowSystemPointer(ev.motion.x, ev.motion.y);
+            } else if (m_grabbed || !m_captureAllowed) {
+                m_input.mouseDx += ev.motion.xrel;
+                m_input.mouseDy += ev.motion.yrel;
+                m_pointerX = std::clamp(m_pointerX + ev.motion.xrel, 0, m_width * 2 - 1);
+                m_pointerY = std::clamp(m_pointerY + ev.motion.yrel, 0, m_height * 2 - 1);
+            } else {
+                break; // captured by the game but given back by the user: the motion is the desktop's
+            }
             e.type = Event::Type::MouseMotion;
-            e.dx = ev.motion.xrel;
-            e.dy = ev.motion.yrel;
-            out.push_back(e);
+            e.dx = m_input.mouseDx - before;
+            e.dy = m_input.mouseDy - beforeY;
+            if (e.dx != 0 || e.dy != 0) out.push_back(e);
             break;
+        }
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
+            if (m_pointerMode == PointerMode::Captured && m_captureAllowed && !m_grabbed) {
+                // A click into a window whose mouse was given back captures it again, and
+                // goes no further.
+                if (ev.type == SDL_MOUSEBUTTONDOWN) {
+                    m_releasedByKey = false;
+                    ApplyPointerMode();
+                    m_swallowUp = true;
+                }
+                break;
+            }
+            if (ev.type == SDL_MOUSEBUTTONUP && m_swallowUp) {
+                m_swallowUp = false;
+                break;
+            }
             int b = ev.button.button == SDL_BUTTON_LEFT    ? 0
                     : ev.button.button == SDL_BUTTON_RIGHT ? 1
                     : ev.button.button == SDL_BUTTON_MIDDLE ? 2
                                                             : -1;
             if (b < 0) break;
+            if (m_pointerMode == PointerMode::Free) FollowSystemPointer(ev.button.x, ev.button.y);
             m_input.PushButton(b, ev.type == SDL_MOUSEBUTTONDOWN, Ticks());
             e.type = Event::Type::MouseButton;
             e.button = b;
@@ -323,6 +511,15 @@ private:
     SDL_GameController* m_controller = nullptr;
     SDL_JoystickID m_controllerId = -1;
     bool m_dpad[4] = {}; // up, down, left, right
+    struct {
+        int x = 0, y = 0, w = 0, h = 0;
+    } m_windowed; // the window's place and size when not full screen
+    std::vector<uint16_t> m_last;
+    bool m_focus = true;
+    bool m_grabbed = false;
+    bool m_releasedByKey = false;
+    bool m_swallowUp = false;
+    bool m_saidNoSound = false;
 };
 
 } // namespace

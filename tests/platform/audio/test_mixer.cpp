@@ -106,6 +106,30 @@ TEST(Mixer, OutputLevelFollowsTheVolume) {
     EXPECT_NE(b->SetVolume(-10001), S_OK);
 }
 
+// The user's effects and music volumes scale their own group only.
+TEST(Mixer, GroupVolumesScaleTheirOwnSources) {
+    struct Tone : MixerSource {
+        MixGroup group;
+        explicit Tone(MixGroup g) : group(g) {}
+        void Mix(float* stereo, int frames) override {
+            for (int i = 0; i < frames * 2; ++i) stereo[i] += group == MixGroup::Music ? 1000.0f : 10000.0f;
+        }
+        MixGroup Group() const override { return group; }
+    } effects(MixGroup::Effects), music(MixGroup::Music);
+    Mixer& m = Mixer::Get();
+    m.Add(&effects);
+    m.Add(&music);
+    m.SetVolume(MixGroup::Music, 50);
+    EXPECT_EQ(render(4)[0], 10500);
+    m.SetVolume(MixGroup::Effects, 0);
+    m.SetVolume(MixGroup::Music, 250); // clamped to 100
+    EXPECT_EQ(render(4)[1], 1000);
+    EXPECT_EQ(m.Volume(MixGroup::Music), 100);
+    m.SetVolume(MixGroup::Effects, 100);
+    m.Remove(&effects);
+    m.Remove(&music);
+}
+
 TEST(Mixer, FrequencyResamplesToTheOutputRate) {
     Device dev;
     // 1 kHz at 22050 Hz: 441 samples are 20 periods.

@@ -58,3 +58,31 @@ TEST(TempFiles, UniqueFilesWithPrefix) {
     EXPECT_NE(a.find("/pan"), std::string::npos);
     EXPECT_EQ(GetFileAttributes(a), FILE_ATTRIBUTE_NORMAL);
 }
+
+// A user folder in front of a read-only content folder: what the user folder lacks is read
+// from behind it, and new files go to the user folder.
+TEST(HostPath, ReadsThroughToTheContentFolder) {
+    testutil::TempDir user, data;
+    data.write("Terrain/Cali_level.script", "content");
+    data.write("data/0001.dlg", "content");
+    data.write("menu loop.sgt", "content");
+    user.write("data/0001.dlg", "user's own");
+    user.write("game.rec", "records");
+    testutil::ScopedCwd cwd(user.path());
+    SetReadThroughRoots({data.str()});
+    struct Case {
+        const char* name;
+        std::string want;
+    } cases[] = {
+        {"terrain\\cali_level.SCRIPT", data.str() + "/Terrain/Cali_level.script"},
+        {"MENU LOOP.sgt", data.str() + "/menu loop.sgt"},
+        {"Data\\0001.dlg", "data/0001.dlg"},          // the user's copy wins
+        {"game.rec", "game.rec"},
+        {"save\\Ann\\controls.bin", "save/Ann/controls.bin"}, // new: in the user folder
+        {"Terrain\\new.txt", "Terrain/new.txt"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(HostPath(c.name), c.want) << c.name;
+    EXPECT_EQ(GetFileAttributes("TERRAIN"), FILE_ATTRIBUTE_DIRECTORY);
+    SetReadThroughRoots({});
+    EXPECT_EQ(HostPath("terrain\\cali_level.script"), "terrain/cali_level.script");
+}
