@@ -1,4 +1,5 @@
 #include "files/FileParser.h"
+#include "platform/Log.h"
 
 #include "platform/fs/Files.h"
 
@@ -24,7 +25,10 @@ std::string trim(const char* s) {
 
 CFileParser::CFileParser(const std::string& name) {
     // Text mode is the same as binary here; a "\r\n" line end loses its '\r' to the trimming.
-    if (!name.empty()) m_pFile = std::fopen(platform::fs::HostPath(name).c_str(), "r");
+    if (name.empty()) return;
+    std::string path = platform::fs::HostPath(name);
+    m_pFile = std::fopen(path.c_str(), "r");
+    if (m_pFile) platform::log::Verbose("read " + path);
 }
 
 CFileParser::~CFileParser() {

@@ -1,4 +1,5 @@
 #include "platform/audio/Music.h"
+#include "platform/Log.h"
 
 #include <fluidsynth.h>
 
@@ -167,6 +168,7 @@ void MusicPlayer::Close() {
 }
 
 int MusicPlayer::Load(const std::string& hostPath, std::string* error) {
+    log::Verbose("read " + hostPath);
     midi::File f;
     if (!midi::ReadFile(hostPath, f, error)) return -1;
     return LoadMidi(f, error);

@@ -1,4 +1,5 @@
 #include "platform/gfx/Bmp.h"
+#include "platform/Log.h"
 
 #include <cstdio>
 #include <fstream>
@@ -209,6 +210,7 @@ bool Decode(const uint8_t* data, size_t size, Image565& out, std::string& error)
 }
 
 bool ReadFile(const std::string& hostPath, Image565& out, std::string& error) {
+    log::Verbose("read " + hostPath);
     std::ifstream in(hostPath, std::ios::binary);
     if (!in) {
         error = "cannot open " + hostPath;
