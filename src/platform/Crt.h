@@ -10,6 +10,8 @@ constexpr int kRandMax = 32767;
 
 int rand();
 void srand(uint32_t seed);
+// A value in [a, b]: a + rand() x (b - a) / 32767.
+inline float uniform(float a, float b) { return a + static_cast<float>(rand()) * (b - a) / static_cast<float>(kRandMax); }
 // Seconds since the epoch, as time(NULL); the headless backend makes it follow its clock.
 uint32_t timeNow();
 

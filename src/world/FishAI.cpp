@@ -26,9 +26,6 @@ const uint8_t CFishAI::kTagB[kTagSize] = {0xc0, 0xd5, 0xa1, 0x9b, 0xf6, 0x3d, 0x
 
 namespace {
 
-// Uniform in [a, b] from the runtime generator.
-float uniform(float a, float b) { return a + static_cast<float>(crt::rand()) * (b - a) / 32767.0f; }
-
 // The force of attraction a on a fish displaced by d (squared length d2) from the other.
 inline D3DVECTOR attract(const CFishAI::attraction& a, const D3DVECTOR& d, float d2) {
     if (a.strength == 0) return {};
@@ -208,11 +205,11 @@ void CFishAI::SpawnSchool(int type, void* pInfo) {
     const int count = std::max(1, static_cast<int>(m_interacts[type].schoolSize));
 
     D3DVECTOR point;
-    point.x = uniform(-100, 100);
+    point.x = crt::uniform(-100, 100);
     point.y = -12;
-    point.z = uniform(-100, 100);
-    const float a = uniform(-2, 2);
-    const float b = uniform(-2, 2);
+    point.z = crt::uniform(-100, 100);
+    const float a = crt::uniform(-2, 2);
+    const float b = crt::uniform(-2, 2);
     const D3DVECTOR direction = Normalize(D3DVECTOR{a, b, 0});
 
     for (int s = 0; s < count; ++s) {
@@ -227,8 +224,8 @@ void CFishAI::SpawnSchool(int type, void* pInfo) {
             CAnimatingFish* owner = m_pfnSpawn(pInfo, &rec);
             rec.owner = owner;
         }
-        point.x += uniform(-10, 10);
-        point.z += uniform(-10, 10);
+        point.x += crt::uniform(-10, 10);
+        point.z += crt::uniform(-10, 10);
     }
 }
 

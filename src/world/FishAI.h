@@ -124,6 +124,11 @@ public:
 
     // A weight in [minWeight, maxWeight]; 0 when the two are equal.
     float RandomWeight(int type) const;
+    // Replaces a type's school size (the level caps absurd ones); a type outside the table does
+    // nothing.
+    void SetSchoolSize(int type, int32_t size) {
+        if (type >= 0 && type < static_cast<int>(m_interacts.size())) m_interacts[static_cast<size_t>(type)].schoolSize = size;
+    }
     void GetWeightRange(int type, float& fMin, float& fMax) const;
 
     // One behaviour step for all fish, all seeing the positions as they were at its start.
