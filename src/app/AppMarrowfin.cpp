@@ -67,6 +67,7 @@ BOOL CAppMarrowfin::InitInstance() {
     new CRenderEngine();
     m_pFrame->ShowWindow(SW_SHOW);
     m_pFrame->StartGame();
+    if (m_options.dive >= 0) m_pFrame->StartDive(m_options.dive);
     platform::log::Step("game started");
     return TRUE;
 }
