@@ -3,7 +3,9 @@
 
 #include "platform/fs/Files.h"
 
+#include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace {
 
@@ -26,9 +28,18 @@ std::string trim(const char* s) {
 CFileParser::CFileParser(const std::string& name) {
     // Text mode is the same as binary here; a "\r\n" line end loses its '\r' to the trimming.
     if (name.empty()) return;
-    std::string path = platform::fs::HostPath(name);
+    const std::string path = platform::fs::HostPath(name);
     m_pFile = std::fopen(path.c_str(), "r");
-    if (m_pFile) platform::log::Verbose("read " + path);
+    int err = m_pFile ? 0 : errno;
+    // A folder opens for reading but gives no lines: it is refused like a missing file.
+    struct stat st;
+    if (m_pFile && (::fstat(::fileno(m_pFile), &st) != 0 || !S_ISREG(st.st_mode))) {
+        err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        std::fclose(m_pFile);
+        m_pFile = nullptr;
+    }
+    if (!m_pFile) m_strError = "cannot read \"" + path + "\": " + std::strerror(err);
+    else platform::log::Verbose("read " + path);
 }
 
 CFileParser::~CFileParser() {

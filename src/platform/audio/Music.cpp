@@ -1,5 +1,4 @@
 #include "platform/audio/Music.h"
-#include "platform/Log.h"
 
 #include <fluidsynth.h>
 
@@ -168,7 +167,6 @@ void MusicPlayer::Close() {
 }
 
 int MusicPlayer::Load(const std::string& hostPath, std::string* error) {
-    log::Verbose("read " + hostPath);
     midi::File f;
     if (!midi::ReadFile(hostPath, f, error)) return -1;
     return LoadMidi(f, error);
