@@ -82,8 +82,8 @@ bool ClipWriter::Open(const std::string& hostPath, const ClipOptions& o, std::st
         m_impl.reset();
         return false;
     };
-    if (o.width <= 0 || o.height <= 0 || (o.width & 1) || (o.height & 1) || o.width > 4096 || o.height > 4096)
-        return fail("the picture size must be even and at most 4096");
+    if (o.width <= 0 || o.height <= 0 || o.width > 4096 || o.height > 4096)
+        return fail("the picture size must be from 1 to 4096");
     if (o.framesPerSecond <= 0 || o.framesPerSecond > 120) return fail("odd frame rate");
     if (o.audioChannels < 0 || o.audioChannels > 2 || (o.audioChannels && (o.audioRate < 1000 || o.audioRate > 192000)))
         return fail("odd sound format");
