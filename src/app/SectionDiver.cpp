@@ -13,6 +13,7 @@
 #include "play/DiveLink.h"
 #include "play/InputDiving.h"
 #include "play/Pictures.h"
+#include "world/LevelDiver.h"
 
 #include <string>
 
@@ -20,10 +21,11 @@ namespace {
 
 CSurface* Primary() { return GlobalPtr<CGlobalInfo>::Get()->GetPrimary(); }
 
-// The music reads the diver when the diver tells it what it needs; else a diver at the surface.
+// The music reads the level's diver when it tells the music what it needs; else a diver at
+// the surface (between dives, or before the level has made one).
 IDiverMusicState* MusicDiver() {
-    if (GlobalPtr<IDiveDiver>::Exists())
-        if (auto* state = dynamic_cast<IDiverMusicState*>(GlobalPtr<IDiveDiver>::Get())) return state;
+    if (GlobalPtr<ILevelDiver>::Exists())
+        if (auto* state = dynamic_cast<IDiverMusicState*>(GlobalPtr<ILevelDiver>::Get())) return state;
     return placeholder::SurfaceDiver();
 }
 

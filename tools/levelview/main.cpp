@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <string>
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -46,6 +47,26 @@ int OutOfWater(CLevel& level) {
         else if (terrain && p.y < terrain->GetHeight(p.x, p.y, p.z) - 1e-3f) ++n;
     }
     return n;
+}
+
+// The median distance from a fish to the nearest fish of its own species (of those with one).
+float SchoolSpacing(CLevel& level) {
+    std::vector<CAnimatingFish*> fish;
+    for (CSeaCreatures* c : level.GetCreatures())
+        if (auto* f = dynamic_cast<CAnimatingFish*>(c); f && f->GetFrame() && f != level.GetDiver()->GetCreature()) fish.push_back(f);
+    std::vector<float> nearest;
+    for (CAnimatingFish* a : fish) {
+        float best = -1;
+        for (CAnimatingFish* b : fish)
+            if (b != a && b->GetSpecies() == a->GetSpecies()) {
+                const float d = Magnitude(b->GetPosition() - a->GetPosition());
+                if (best < 0 || d < best) best = d;
+            }
+        if (best >= 0) nearest.push_back(best);
+    }
+    if (nearest.empty()) return 0;
+    std::nth_element(nearest.begin(), nearest.begin() + static_cast<long>(nearest.size() / 2), nearest.end());
+    return nearest[nearest.size() / 2];
 }
 
 } // namespace
@@ -94,6 +115,8 @@ int main(int argc, char** argv) {
                                 nearest = std::min(nearest, Magnitude(c->GetPosition() - host.GetDiver()->GetCatch()->GetPosition()));
                         std::printf("  step %d: nearest shark %.1f units from the held fish\n", s, static_cast<double>(nearest));
                     }
+                    std::printf("  step %d: median spacing to the nearest fish of the same kind %.1f units\n", s,
+                                static_cast<double>(SchoolSpacing(level)));
                     const std::string png = out + "/" + kCodes[loc] + "_" + std::to_string(s) + ".png";
                     host.WritePicture(png);
                 }
