@@ -74,6 +74,7 @@ fuzz: deps $(BUILD_FUZZ)/build.ninja
 		[ -x $$f ] || continue; name=$$(basename $$f); \
 		mkdir -p $(BUILD_FUZZ)/corpus/$$name; seeds=; [ -d fuzz/corpus/$$name ] && seeds=fuzz/corpus/$$name; \
 		echo "fuzzing $$name for $(FUZZ_SECONDS)s"; \
+		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		$$f -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 -print_final_stats=0 \
 			$(BUILD_FUZZ)/corpus/$$name $$seeds 2>$(BUILD_FUZZ)/$$name.log || { tail -n 40 $(BUILD_FUZZ)/$$name.log; exit 1; }; \
 	done

@@ -65,6 +65,7 @@ BOOL CAppMarrowfin::InitInstance() {
     new CRenderEngine();
     m_pFrame->ShowWindow(SW_SHOW);
     m_pFrame->StartGame();
+    if (m_options.dive >= 0) m_pFrame->StartDive(m_options.dive);
     return TRUE;
 }
 

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -60,6 +61,10 @@ CommandLineOptions ParseCommandLine(int argc, const char* const* argv) {
             o.frames = parseCount(name, need());
         } else if (name == "--root") {
             o.root = need();
+        } else if (name == "--dive") {
+            const long v = parseCount(name, need());
+            if (v > 5) throw std::runtime_error("--dive needs a location from 0 to 5, not " + std::to_string(v));
+            o.dive = static_cast<int>(v);
         } else if (name == "--input") {
             o.inputScript = need();
         } else if (name == "--shot" || a.rfind("--shot=", 0) == 0) {
@@ -89,6 +94,7 @@ const char* CommandLineHelp() {
            "  --frames N       end after N frames\n"
            "  --root DIR       one folder for the content and everything written (development)\n"
            "  --shot N=FILE    write the picture shown after frame N as a PNG file\n"
+           "  --dive N         start a single dive at location N (0-5) without the menus\n"
            "  --input FILE     headless input script (lines: FRAME key DIK down|up, ...)\n"
            "  /record, /play   record the dive input to mfn.qdr, or play it back\n";
 }

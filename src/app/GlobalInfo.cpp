@@ -85,9 +85,9 @@ void CGlobalInfo::FadeToBlack() {
 
 void CGlobalInfo::DrawOverlay(float alpha, int flip, int x, int y, int width, int height) {
     if (alpha >= 0)
-        GlobalPtr<CDirect3DIM>::Get()->Darken(x, y, width, height, alpha);
+        GlobalPtr<CDirect3DIM>::Get()->Darken(x, y, x + width, y + height, alpha);
     else
-        GlobalPtr<CDirect3DIM>::Get()->Lighten(x, y, width, height, -alpha);
+        GlobalPtr<CDirect3DIM>::Get()->Lighten(x, y, x + width, y + height, -alpha);
     if (flip) {
         m_pPrimary->Flip();
         m_pPrimary->CopyFrontToBack(1);

@@ -7,8 +7,12 @@
 #include "app/GlobalInfo.h"
 #include "device/ActionTable.h"
 #include "device/GameMusic.h"
+#include "files/saved/DiverFolder.h"
+#include "files/saved/GameRecords.h"
 #include "files/saved/Profile.h"
 #include "scene/RenderEngine.h"
+
+#include <cstdio>
 
 CMainFrame* CMainFrame::s_pFrame = nullptr;
 
@@ -88,6 +92,22 @@ void CMainFrame::StartGame() {
     ReplaceSection(Make(CGameSection::kMenu));
     LoadDiverProfiles();
     selectScene(1);
+}
+
+void CMainFrame::StartDive(int location) {
+    if (!GlobalPtr<CGameRecords>::Exists()) new CGameRecords(); // lives until the process ends
+    if (GetCurrentDiver().empty()) {
+        g_profile = diverProfile{};
+        std::snprintf(g_profile.name, sizeof g_profile.name, "%s", "Diver");
+    }
+    NewGame(GAME_SINGLE_DIVE);
+    g_nLocation = location;
+    SetCampaignTargets();
+    g_nSectionState = SECTION_DIVE;
+    selectScene(0);
+    ReplaceSection(nullptr); // the menu goes before the dive is built, as after a menu
+    m_pSection = Make(CGameSection::kDive);
+    gameMusic()->SetMode(CGameMusic::MODE_DIVE);
 }
 
 void CMainFrame::OnFrame() {

@@ -17,6 +17,9 @@ public:
     void OnActivateApp(BOOL active, DWORD threadId) override;
 
     void StartGame();
+    // A single dive at a location (0 to 5) without the menus, by the current diver or, when
+    // there is none, a diver named "Diver" made for it and not stored; the pier and the menu follow.
+    void StartDive(int location);
     // The frame function installed in CGlobalInfo; reaches the frame through its pointer.
     static void OnFrame();
     static CMainFrame* GetFrame() { return s_pFrame; }

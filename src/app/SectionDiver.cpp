@@ -3,40 +3,121 @@
 #include "app/GameState.h"
 #include "app/GlobalInfo.h"
 #include "app/Placeholder.h"
-#include "platform/window/Window.h"
 #include "device/GameMusic.h"
+#include "files/saved/GameRecords.h"
 #include "platform/Clock.h"
 #include "platform/Crt.h"
 #include "platform/Input.h"
+#include "platform/window/Window.h"
+#include "play/DisplayDiver.h"
+#include "play/DiveLink.h"
+#include "play/InputDiving.h"
+#include "play/Pictures.h"
+#include "world/LevelDiver.h"
 
-using namespace placeholder;
+#include <string>
+
+namespace {
+
+CSurface* Primary() { return GlobalPtr<CGlobalInfo>::Get()->GetPrimary(); }
+
+// The music reads the level's diver when it tells the music what it needs; else a diver at
+// the surface (between dives, or before the level has made one).
+IDiverMusicState* MusicDiver() {
+    if (GlobalPtr<ILevelDiver>::Exists())
+        if (auto* state = dynamic_cast<IDiverMusicState*>(GlobalPtr<ILevelDiver>::Get())) return state;
+    return placeholder::SurfaceDiver();
+}
+
+} // namespace
 
 CSectionDiver::CSectionDiver() {
     m_dwLastTick = platform::GetTickCount();
     m_nFrames = 0;
     m_nKind = kDive;
-    CGameMusic::SetDiverLookup(&SurfaceDiver);
+    CGameMusic::SetDiverLookup(&MusicDiver);
     GlobalPtr<CGlobalInfo>::Get()->FadeToBlack();
     g_nSectionState = SECTION_DIVE;
     g_nViewMode = 1;
-    g_bDiveInProgress = 1;
-    crt::srand(crt::timeNow());
-    g_bDiveInProgress = 1;
     platform::input::CapturePointer(true); // the dive steers by relative mouse motion
+    if (DiveLevelFactory factory = DiveLevelFactorySlot()) {
+        m_pDisplay = new CDisplayDiver();
+        m_pInput = new CInputDiving();
+        m_pLevel = factory();
+    }
+    StartDive();
 }
 
 CSectionDiver::~CSectionDiver() {
     platform::input::CapturePointer(false);
     g_bDiveInProgress = 0;
+    delete m_pDisplay;
+    delete m_pInput;
+    delete m_pLevel;
     CGameMusic::SetDiverLookup(nullptr);
 }
 
+void CSectionDiver::StartDive() {
+    g_bDiveInProgress = 1;
+    crt::srand(crt::timeNow());
+    if (!m_pLevel) return;
+    const std::string name = play::LoadString(202 + static_cast<unsigned>(g_nLocation));
+    m_pDisplay->Start(Primary());
+    m_pLevel->Load(name);
+    g_bDiveInProgress = 1;
+}
+
 void CSectionDiver::RunFrame() {
+    if (!m_pLevel) {
+        RunPlaceholderFrame();
+        return;
+    }
+    m_pInput->HandleInput();
+    if (!g_bPaused) m_pLevel->Update();
     ++m_nFrames;
     PaceFrame(m_dwLastTick);
-    DrawNotice(RGB(0, 24, 48), ResourceString(250 + static_cast<UINT>(g_nLocation)),
-               "The dive itself is not built yet", "Press Escape to end the dive");
-    if (KeyPressed() == VK_ESCAPE) {
+    m_pDisplay->Draw(Primary());
+    if (g_bPaused) return;
+
+    IDiveDiver* diver = DiveDiver();
+    if (diver->IsBlackedOut()) {
+        m_pDisplay->StartBlackoutNotice();
+        if (!m_pDisplay->IsNoticeFinished()) return;
+        if (++g_nBlackouts >= 3) {
+            g_nSectionState = SECTION_FINISHED;
+            g_nRequest = REQUEST_END_DIVE;
+            return;
+        }
+        StartDive();
+        m_nFrames = 0;
+    } else if (diver->IsCatchLanded()) {
+        OnCatchLanded();
+    }
+}
+
+// A landed fish of a species that is none of the three targets has no slot: it is weighed
+// nowhere, and the dive ends all the same.
+void CSectionDiver::OnCatchLanded() {
+    std::string species;
+    float weight = 0;
+    if (DiveDiver()->GetLandedCatch(species, weight)) {
+        const int32_t id = FindSpecies(species);
+        for (int i = 0; i < 3; ++i)
+            if (id != 0 && g_nTargetSpecies[i] == id) {
+                g_nCatch[i] = -static_cast<int32_t>(weight);
+                break;
+            }
+    }
+    g_nSectionState = SECTION_FINISHED;
+    g_nRequest = REQUEST_CATCH_LANDED;
+}
+
+void CSectionDiver::RunPlaceholderFrame() {
+    ++m_nFrames;
+    PaceFrame(m_dwLastTick);
+    placeholder::DrawNotice(RGB(0, 24, 48), placeholder::ResourceString(250 + static_cast<UINT>(g_nLocation)),
+                            "The dive itself is not built yet", "Press Escape to end the dive");
+    if (placeholder::KeyPressed() == VK_ESCAPE) {
         g_nSectionState = SECTION_FINISHED;
         g_nRequest = REQUEST_END_DIVE;
     }

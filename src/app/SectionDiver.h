@@ -1,16 +1,29 @@
-// The dive section.
+// The dive section: the dive input, the level's step, the frame pacing, the display, and the
+// checks for a blackout and a landed catch.
 #pragma once
 
 #include "app/GameSection.h"
 
-// Placeholder dive section: keeps the dive's creation order, frame pacing and end rules, and
-// shows the location's name until the level and the diver are built. Escape ends the dive.
+class IDiveLevel;
+class CInputDiving;
+class CDisplayDiver;
+
 class CSectionDiver : public CGameSection {
 public:
     CSectionDiver();
     ~CSectionDiver() override;
     void RunFrame() override;
 
+    IDiveLevel* m_pLevel = nullptr;
+    CInputDiving* m_pInput = nullptr;
+    CDisplayDiver* m_pDisplay = nullptr;
     uint32_t m_dwLastTick = 0;
     int m_nFrames = 0;
+
+private:
+    // (Re)starts the dive at g_nLocation: the display's start and the level's load.
+    void StartDive();
+    void OnCatchLanded();
+    // Until the level is built (no level factory): a notice with the location's name; Escape ends it.
+    void RunPlaceholderFrame();
 };

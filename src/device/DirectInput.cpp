@@ -1,7 +1,9 @@
 #include "device/DirectInput.h"
 
 #include "platform/fs/Files.h"
+#include "platform/Log.h"
 
+#include <cerrno>
 #include <cstring>
 
 int g_dikToVk[256] = {};
@@ -111,10 +113,18 @@ void CDirectInput::Poll() {
     if (m_nDemoMode == 1 && m_demoFile) {
         uint8_t rec[8];
         for (int i = 0; i < 8; ++i) rec[i] = static_cast<uint8_t>(m_actions >> (8 * i));
-        std::fwrite(rec, 1, 8, m_demoFile);
-        std::fclose(m_demoFile);
-        m_demoFile = std::fopen(m_strDemoPath.c_str(), "r+b");
-        if (m_demoFile) std::fseek(m_demoFile, 0, SEEK_END);
+        errno = 0;
+        bool ok = std::fwrite(rec, 1, 8, m_demoFile) == 8;
+        ok = std::fclose(m_demoFile) == 0 && ok;
+        int err = errno;
+        m_demoFile = ok ? std::fopen(m_strDemoPath.c_str(), "r+b") : nullptr;
+        if (m_demoFile) {
+            std::fseek(m_demoFile, 0, SEEK_END);
+        } else {
+            if (ok) err = errno;
+            demoProblem("the input recording stopped: cannot write \"" + m_strDemoPath + "\": " +
+                        std::strerror(err ? err : EIO));
+        }
     }
 }
 
@@ -205,6 +215,14 @@ void CDirectInput::SetBinding(int key, int action, int mode) {
 
 void CDirectInput::ClearBindings() { m_bindings.clear(); }
 
+namespace {
+// The demo file as the player can find it: relative names are under the working folder.
+std::string shownPath(const std::string& hostPath) {
+    if (!hostPath.empty() && hostPath[0] == '/') return hostPath;
+    return platform::fs::GetCurrentDirectory() + "/" + hostPath;
+}
+} // namespace
+
 void CDirectInput::CloseDemoFile() {
     if (m_demoFile) std::fclose(m_demoFile);
     m_demoFile = nullptr;
@@ -216,19 +234,40 @@ void CDirectInput::SetDemoMode(int mode, const std::string& name) {
     m_nDemoMode = mode;
     if (mode != 1 && mode != 2) return;
     std::string path = platform::fs::HostPath(name);
+    const std::string shown = shownPath(path);
+    m_bDemoReported = false;
     if (mode == 1) {
+        errno = 0;
         m_demoFile = std::fopen(path.c_str(), "wb");
-        if (!m_demoFile) return;
-        m_strDemoPath = path;
-        std::fwrite(g_demoFileId, 1, sizeof(g_demoFileId), m_demoFile);
-        std::fflush(m_demoFile);
+        bool ok = m_demoFile && std::fwrite(g_demoFileId, 1, sizeof(g_demoFileId), m_demoFile) ==
+                                    sizeof(g_demoFileId);
+        ok = ok && std::fflush(m_demoFile) == 0;
+        if (!ok) {
+            demoProblem("the input is not recorded: cannot write \"" + shown + "\": " +
+                        std::strerror(errno ? errno : EIO));
+            CloseDemoFile();
+            return;
+        }
+        m_strDemoPath = shown;
         return;
     }
     m_demoFile = std::fopen(path.c_str(), "rb");
-    if (!m_demoFile) return;
+    if (!m_demoFile) {
+        demoProblem("nothing is played back: cannot read \"" + shown + "\": " + std::strerror(errno));
+        return;
+    }
     m_strDemoPath = path;
     uint8_t id[16];
     if (std::fread(id, 1, sizeof(id), m_demoFile) != sizeof(id) ||
-        std::memcmp(id, g_demoFileId, sizeof(id)) != 0)
+        std::memcmp(id, g_demoFileId, sizeof(id)) != 0) {
+        demoProblem("nothing is played back: \"" + shown + "\" is not a recording of the input");
         CloseDemoFile();
+    }
 }
+
+void CDirectInput::demoProblem(const std::string& text) {
+    if (m_bDemoReported) return;
+    m_bDemoReported = true;
+    platform::log::Notice(text);
+}
+

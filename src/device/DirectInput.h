@@ -58,6 +58,7 @@ public:
     const std::vector<keyBinding>& GetBindings() const { return m_bindings; }
 
     // 0 none, 1 record, 2 play; name is the demo file (a game name, relative to the working folder).
+    // A file that cannot be written or read back is reported on stderr, once.
     void SetDemoMode(int mode, const std::string& name);
     int GetDemoMode() const { return m_nDemoMode; }
 
@@ -71,6 +72,8 @@ public:
 private:
     void ResetFrame();
     void CloseDemoFile();
+    // Says what went wrong with the demo file, once per SetDemoMode.
+    void demoProblem(const std::string& text);
     bool IsKeyDown(int dik) const { return (m_keys[dik] & 0x80) != 0; }
 
     bool m_bJoystick = false;
@@ -90,4 +93,5 @@ private:
     int m_nDemoMode = 0;
     std::FILE* m_demoFile = nullptr;
     std::string m_strDemoPath; // host path of the open demo file
+    bool m_bDemoReported = false;
 };

@@ -3,6 +3,7 @@
 #include "platform/fs/Files.h"
 #include "platform/audio/Music.h"
 #include "platform/audio/Sound.h"
+#include "platform/Log.h"
 
 #include <cctype>
 
@@ -32,8 +33,13 @@ int CMusic::Load(const std::string& name) {
     for (size_t i = m_names.size(); i-- > 0;)
         if (m_names[i] == lower) return static_cast<int>(i);
     if (!m_bLoader || !m_pPerformance) return -1;
-    int handle = m_pPerformance->Load(platform::fs::HostPath(lower));
-    if (handle < 0) return -1;
+    std::string error;
+    int handle = m_pPerformance->Load(platform::fs::HostPath(lower), &error);
+    if (handle < 0) {
+        // A missing segment is simply not played; one that is there but unusable is said.
+        if (platform::fs::Exists(lower)) platform::log::Notice("music not loaded: " + error);
+        return -1;
+    }
     m_segments.push_back(handle);
     m_names.push_back(lower);
     return static_cast<int>(m_segments.size()) - 1;

@@ -2,7 +2,9 @@
 
 #include "platform/fs/Files.h"
 
+#include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace {
 
@@ -24,7 +26,18 @@ std::string trim(const char* s) {
 
 CFileParser::CFileParser(const std::string& name) {
     // Text mode is the same as binary here; a "\r\n" line end loses its '\r' to the trimming.
-    if (!name.empty()) m_pFile = std::fopen(platform::fs::HostPath(name).c_str(), "r");
+    if (name.empty()) return;
+    const std::string path = platform::fs::HostPath(name);
+    m_pFile = std::fopen(path.c_str(), "r");
+    int err = m_pFile ? 0 : errno;
+    // A folder opens for reading but gives no lines: it is refused like a missing file.
+    struct stat st;
+    if (m_pFile && (::fstat(::fileno(m_pFile), &st) != 0 || !S_ISREG(st.st_mode))) {
+        err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        std::fclose(m_pFile);
+        m_pFile = nullptr;
+    }
+    if (!m_pFile) m_strError = "cannot read \"" + path + "\": " + std::strerror(err);
 }
 
 CFileParser::~CFileParser() {

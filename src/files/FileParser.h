@@ -7,14 +7,16 @@
 
 class CFileParser {
 public:
-    // Opens the file (a game name) for reading; an empty name or a file that does not open
-    // leaves the parser without a file, and every read then gives the empty string.
+    // Opens the file (a game name) for reading; an empty name, a folder or a file that does
+    // not open leaves the parser without a file, and every read then gives the empty string.
     explicit CFileParser(const std::string& name);
     CFileParser(const CFileParser&) = delete;
     CFileParser& operator=(const CFileParser&) = delete;
     virtual ~CFileParser();
 
     bool IsOpen() const { return m_pFile != nullptr; }
+    // Why the file is not open (naming it); empty when it is, or when no name was given.
+    const std::string& Error() const { return m_strError; }
 
     // The next line that is not blank or a comment, trimmed; empty at the end of the file.
     // Lines longer than 2047 characters come in pieces of 2047.
@@ -33,4 +35,5 @@ public:
 private:
     FILE* m_pFile = nullptr;
     long m_nLinePos = 0; // where the last ReadLine began
+    std::string m_strError;
 };

@@ -231,6 +231,9 @@ void CLevel::Load(const std::string& levelName) {
     ProgressStep();
     LoadSounds();
     PlaySound(SOUND_SURFACE_LOOP, 1);
+    // The dive starts at the surface: the first step is no surfacing, which would play the
+    // surface loop a second time and so stop it.
+    m_fLastDepth = -1.0f;
 
     g_nViewMode = 1;
     if (m_pDiver) m_pDiver->ApplyViewMode();

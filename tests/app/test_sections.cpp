@@ -287,6 +287,17 @@ TEST_F(AppTest, OverlaysAndTheFadeWorkOnThePresentedPicture) {
     primary->Flip();
     EXPECT_GT(green(), dark + 10);
 
+    // A rectangle away from the corner is x, y, width, height.
+    primary->Fill(RGB(200, 200, 200));
+    info->DrawOverlay(1.0f, 0, 100, 50, 20, 10);
+    primary->Flip();
+    auto pixel = [&](int x, int y) { return m_backend->LastFrame()[size_t(y) * m_backend->LastWidth() + x]; };
+    EXPECT_EQ(pixel(100, 50), 0);
+    EXPECT_EQ(pixel(119, 59), 0);
+    EXPECT_NE(pixel(120, 59), 0);
+    EXPECT_NE(pixel(119, 60), 0);
+    EXPECT_NE(pixel(99, 50), 0);
+
     before = m_backend->FramesPresented();
     info->FadeToBlack(); // twenty darkening flips, then black
     EXPECT_EQ(m_backend->FramesPresented(), before + copyAll + 20 + 1 + copyAll);

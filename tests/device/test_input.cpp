@@ -4,6 +4,8 @@
 #include "platform/headless/HeadlessBackend.h"
 #include "support/TestUtil.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -332,14 +334,42 @@ TEST_F(InputTest, DemoFileWithAnotherIdentifierPlaysNothing) {
     std::memcpy(other, g_demoFileId, 16);
     other[15] ^= 1;
     dir.write("mfn.qdr", demoBytes({bit(2), bit(3)}, other));
-    di->SetDemoMode(2, "mfn.qdr");
-    EXPECT_EQ(RunFrames(3), (std::vector<uint64_t>(3, 0)));
-    // Short files and missing files play nothing either.
     dir.write("short.qdr", std::string(reinterpret_cast<const char*>(g_demoFileId), 10));
-    di->SetDemoMode(2, "short.qdr");
-    EXPECT_EQ(RunFrames(2), (std::vector<uint64_t>(2, 0)));
-    di->SetDemoMode(2, "missing.qdr");
-    EXPECT_EQ(RunFrames(2), (std::vector<uint64_t>(2, 0)));
+    // Short files and missing files play nothing either; each says so once.
+    for (const char* name : {"mfn.qdr", "short.qdr", "missing.qdr"}) {
+        testing::internal::CaptureStderr();
+        di->SetDemoMode(2, name);
+        EXPECT_EQ(RunFrames(3), (std::vector<uint64_t>(3, 0))) << name;
+        std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_NE(said.find("nothing is played back"), std::string::npos) << said;
+        EXPECT_NE(said.find(dir.file(name) + "\""), std::string::npos) << said;
+    }
+}
+
+TEST_F(InputTest, RecordingThatCannotBeWrittenSaysSoOnce) {
+    testutil::TempDir dir;
+    testutil::ScopedCwd cwd(dir.path());
+    std::filesystem::create_directories(dir.path() / "mfn.qdr");
+    const struct {
+        std::string name, path, cause;
+    } cases[] = {
+        {"mfn.qdr", dir.file("mfn.qdr"), "Is a directory"},
+        {"no folder\\mfn.qdr", dir.file("no folder/mfn.qdr"), "No such file"},
+        {"/dev/full", "/dev/full", "No space left"}, // opens, but nothing can be written
+    };
+    for (const auto& c : cases) {
+        testing::internal::CaptureStderr();
+        di->SetDemoMode(1, c.name);
+        Script("1 key 200 down\n");
+        RunFrames(4);
+        std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_NE(said.find("the input is not recorded: cannot write \"" + c.path + "\": " + c.cause),
+                  std::string::npos)
+            << said;
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "mfn.qdr"));
 }
 
 TEST_F(InputTest, RecordedDemoPlaysBackTheSameActions) {

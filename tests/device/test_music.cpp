@@ -111,8 +111,16 @@ TEST_F(MusicTest, LoadLowerCasesNamesAndFindsThemAgainInAnyCase) {
     EXPECT_EQ(music->Load("MENU LOOP.SGT"), 0);
     EXPECT_EQ(music->Load("menu loop.sgt"), 0);
     EXPECT_EQ(music->Load("Intense 1.SGT"), 1);
+    std::filesystem::create_directories(dir.path() / "folder.sgt");
+    testing::internal::CaptureStderr();
     EXPECT_EQ(music->Load("missing.sgt"), -1);
-    EXPECT_EQ(music->Load("broken.sgt"), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    for (const char* unusable : {"broken.sgt", "folder.sgt"}) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(music->Load(unusable), -1);
+        std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find(unusable), std::string::npos) << said;
+    }
     EXPECT_EQ(music->GetSegmentCount(), 2);
 
     EXPECT_EQ(music->IsPlaying(), 0);

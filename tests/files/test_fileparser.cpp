@@ -108,3 +108,17 @@ TEST(FileParser, WithoutAFileEveryReadIsEmpty) {
         EXPECT_EQ(s, "");
     }
 }
+
+TEST_F(FileParserTest, FolderOrMissingFileReadsAsNoFileAndSaysWhy) {
+    std::filesystem::create_directories(dir.path() / "Terrain" / "folder.script");
+    for (const char* name : {"terrain/FOLDER.script", "terrain/none.script"}) {
+        CFileParser p(dir.file(name));
+        EXPECT_FALSE(p.IsOpen()) << name;
+        EXPECT_EQ(p.ReadLine(), "");
+        EXPECT_NE(p.Error().find("cannot read \"" + dir.str() + "/Terrain/"), std::string::npos)
+            << p.Error();
+    }
+    EXPECT_NE(CFileParser(dir.file("terrain/folder.script")).Error().find("Is a directory"),
+              std::string::npos);
+    EXPECT_TRUE(parse("[A]\n").Error().empty());
+}

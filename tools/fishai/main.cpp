@@ -2,6 +2,7 @@
 //   mffishai print BEHAVIOUR [TEXT]   (TEXT omitted or "-": standard output)
 //   mffishai build TEXT BEHAVIOUR     (TEXT "-": standard input)
 #include "platform/fs/Archive.h"
+#include "platform/fs/WholeFile.h"
 #include "fishai/lib/BehaviourText.h"
 #include "world/FishAI.h"
 
@@ -26,11 +27,10 @@ int usage() {
 
 std::string readText(const std::string& path) {
     if (path == "-") return std::string(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot open \"" + path + "\"");
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+    std::string text, error;
+    if (!platform::fs::ReadHostFile(path, text, platform::fs::kMaxWholeFile, &error))
+        throw std::runtime_error(error);
+    return text;
 }
 
 void writeText(const std::string& path, const std::string& text) {

@@ -3,8 +3,11 @@
 
 #include "files/saved/DiverFolder.h"
 #include "platform/fs/AtomicFile.h"
+#include "platform/fs/Files.h"
+#include "platform/Log.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -63,9 +66,26 @@ bool LoadControls() {
     bool used = false;
     std::string folder = DiverFolder();
     if (!folder.empty()) {
+        const std::string name = folder + "\\" + kControlsFileName;
         std::string bytes;
-        if (platform::fs::ReadWholeFile(folder + "\\" + kControlsFileName, bytes, kMaxFileSize))
+        int err = 0;
+        std::string why;
+        if (platform::fs::ReadWholeFile(name, bytes, kMaxFileSize, &err))
             used = ParseControls(bytes, table);
+        if (!used && err != ENOENT)
+            why = err == 0 ? "damaged" : err == EFBIG ? "too large" : std::strerror(err);
+        // Said once for a file, however often the keys are loaded again.
+        static std::string s_reported;
+        if (why.empty()) {
+            s_reported.clear();
+        } else if (s_reported != name) {
+            s_reported = name;
+            platform::log::Notice("the key settings \"" + platform::fs::HostPath(name) +
+                                    "\" cannot be used (" + why +
+                                    "); the built-in keys are used. " +
+                                    platform::fs::KeptAsideText(name + ".bad",
+                                                                "the keys are next saved"));
+        }
     }
     for (int r = 0; r < kActionTableRows; ++r)
         g_actionTable[r] = table[r];

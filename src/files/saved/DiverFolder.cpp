@@ -1,4 +1,5 @@
 #include "files/saved/DiverFolder.h"
+#include "platform/Log.h"
 
 #include "platform/Text.h"
 #include "platform/fs/AtomicFile.h"
@@ -15,10 +16,6 @@ constexpr size_t kFileNameMax = 255;
 constexpr size_t kMaxDiverFileSize = 64 * 1024;
 
 std::string g_strDiver;
-
-void report(const std::string& text) {
-    std::fprintf(stderr, "marrowfin: %s\n", text.c_str());
-}
 
 const char kHex[] = "0123456789ABCDEF";
 
@@ -105,13 +102,13 @@ bool WriteDiverFile(const std::string& gameName, const std::vector<uint8_t>& byt
     if (damaged) {
         std::string kept = platform::fs::KeepCopyAside(gameName, gameName + ".bad", &error);
         if (kept.empty()) {
-            report("\"" + gameName + "\" not replaced, so as not to lose the file there: " + error);
+            platform::log::Notice("\"" + gameName + "\" not replaced, so as not to lose the file there: " + error);
             return false;
         }
-        report("\"" + gameName + "\" could not be read; it is kept as \"" + kept + "\"");
+        platform::log::Notice("\"" + gameName + "\" could not be read; it is kept as \"" + kept + "\"");
     }
     if (!platform::fs::WriteFileAtomically(gameName, bytes, &error)) {
-        report("cannot save: " + error);
+        platform::log::Notice("cannot save: " + error);
         return false;
     }
     return true;

@@ -1,4 +1,5 @@
 #include "files/saved/GameRecords.h"
+#include "platform/Log.h"
 #include "platform/Text.h"
 
 #include "app/GameState.h"
@@ -71,10 +72,6 @@ const speciesInfo* firstRow(int32_t id) {
     for (const speciesInfo& s : g_species)
         if (s.nRecordId == id) return &s;
     return nullptr;
-}
-
-void report(const std::string& text) {
-    std::fprintf(stderr, "marrowfin: %s\n", text.c_str());
 }
 
 void putInt(std::vector<uint8_t>& out, int32_t v) {
@@ -340,7 +337,7 @@ void CGameRecords::load() {
         ResetTable(0, 1);
         if (err == ENOENT) return;
         m_bDamaged = true;
-        report("the records file \"" + m_strPath + "\" cannot be read (" +
+        platform::log::Notice("the records file \"" + m_strPath + "\" cannot be read (" +
                (err == EFBIG ? std::string("it is too large") : std::string(std::strerror(err))) +
                "); the built-in records are used.");
         return;
@@ -348,10 +345,10 @@ void CGameRecords::load() {
     ParseResult result = Parse(bytes, m_tables);
     if (result == ParseResult::Whole) return;
     m_bDamaged = true;
-    report("the records file \"" + m_strPath + "\" is " +
+    platform::log::Notice("the records file \"" + m_strPath + "\" is " +
            (result == ParseResult::Refused ? "damaged; the records start empty."
                                            : "cut short; the records after the cut are lost.") +
-           " The file is kept as \"" + m_strPath + ".bad\" when the records are next saved.");
+           " " + platform::fs::KeptAsideText(m_strPath + ".bad", "the records are next saved"));
 }
 
 bool CGameRecords::Save() {
@@ -359,15 +356,15 @@ bool CGameRecords::Save() {
         std::string err;
         std::string kept = platform::fs::KeepCopyAside(m_strPath, m_strPath + ".bad", &err);
         if (kept.empty()) {
-            report("records not saved, so as not to overwrite the damaged file: " + err);
+            platform::log::Notice("records not saved, so as not to overwrite the damaged file: " + err);
             return false;
         }
-        report("the damaged records file was kept as \"" + kept + "\"");
+        platform::log::Notice("the damaged records file was kept as \"" + kept + "\"");
         m_bDamaged = false;
     }
     std::string err;
     if (!platform::fs::WriteFileAtomically(m_strPath, Serialize(m_tables), &err)) {
-        report("cannot save the records: " + err);
+        platform::log::Notice("cannot save the records: " + err);
         return false;
     }
     return true;

@@ -1,10 +1,9 @@
 #include "platform/audio/Midi.h"
+#include "platform/fs/WholeFile.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 namespace platform::midi {
 
@@ -154,10 +153,11 @@ bool Read(const uint8_t* bytes, size_t size, File& out, std::string* error) {
 }
 
 bool ReadFile(const std::string& hostPath, File& out, std::string* error) {
-    std::ifstream in(hostPath, std::ios::binary);
-    if (!in) return fail(error, "cannot open " + hostPath);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return Read(bytes.data(), bytes.size(), out, error);
+    std::vector<uint8_t> bytes;
+    std::string why;
+    if (!fs::ReadHostFile(hostPath, bytes, fs::kMaxWholeFile, &why)) return fail(error, why);
+    if (!Read(bytes.data(), bytes.size(), out, &why)) return fail(error, hostPath + ": " + why);
+    return true;
 }
 
 Writer::Writer(int ticksPerQuarter) : m_division(ticksPerQuarter < 1 ? 1 : (ticksPerQuarter > 0x7FFF ? 0x7FFF : ticksPerQuarter)) {}

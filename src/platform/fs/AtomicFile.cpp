@@ -1,6 +1,7 @@
 #include "platform/fs/AtomicFile.h"
 
 #include "platform/fs/Files.h"
+#include "platform/fs/WholeFile.h"
 
 #include <cerrno>
 #include <cstring>
@@ -144,44 +145,34 @@ bool WriteFileAtomically(std::string_view gameName, const std::vector<uint8_t>& 
 }
 
 bool ReadWholeFile(std::string_view gameName, std::string& out, size_t maxBytes, int* errnoOut) {
-    out.clear();
-    auto failWith = [&](int err) {
-        if (errnoOut) *errnoOut = err;
-        out.clear();
-        return false;
-    };
-    const std::string path = HostPath(gameName);
-    int fd = ::open(path.c_str(), O_RDONLY);
-    if (fd < 0) return failWith(errno);
-    struct stat st;
-    if (::fstat(fd, &st) != 0) {
-        int err = errno;
-        ::close(fd);
-        return failWith(err);
+    return ReadHostFile(HostPath(gameName), out, maxBytes, nullptr, errnoOut);
+}
+
+namespace {
+constexpr int kCopyNames = 100;
+
+std::string copyName(std::string_view base, int i) {
+    std::string candidate(base);
+    if (i > 0) candidate += "." + std::to_string(i);
+    return candidate;
+}
+} // namespace
+
+std::string NextCopyName(std::string_view base) {
+    for (int i = 0; i < kCopyNames; ++i) {
+        const std::string dest = HostPath(copyName(base, i));
+        struct stat st;
+        if (::lstat(dest.c_str(), &st) != 0 && errno == ENOENT) return dest;
     }
-    if (!S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return failWith(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
-    }
-    char buf[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            int err = errno;
-            ::close(fd);
-            return failWith(err);
-        }
-        if (n == 0) break;
-        if (out.size() + static_cast<size_t>(n) > maxBytes) {
-            ::close(fd);
-            return failWith(EFBIG);
-        }
-        out.append(buf, static_cast<size_t>(n));
-    }
-    ::close(fd);
-    if (errnoOut) *errnoOut = 0;
-    return true;
+    return {};
+}
+
+std::string KeptAsideText(std::string_view base, std::string_view when) {
+    std::string dest = NextCopyName(base);
+    if (dest.empty())
+        return "No name is free for a copy of the file (\"" + HostPath(base) +
+               "\" and its numbered names are taken), so it will not be replaced.";
+    return "The file is kept as \"" + dest + "\" when " + std::string(when) + ".";
 }
 
 std::string KeepCopyAside(std::string_view gameName, std::string_view base, std::string* error) {
@@ -191,10 +182,8 @@ std::string KeepCopyAside(std::string_view gameName, std::string_view base, std:
         setError(error, errorText("cannot read", source, errno));
         return {};
     }
-    for (int i = 0; i < 100; ++i) {
-        std::string candidate = std::string(base);
-        if (i > 0) candidate += "." + std::to_string(i);
-        const std::string dest = HostPath(candidate);
+    for (int i = 0; i < kCopyNames; ++i) {
+        const std::string dest = HostPath(copyName(base, i));
         int out = ::open(dest.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
         if (out < 0) {
             if (errno == EEXIST) continue;

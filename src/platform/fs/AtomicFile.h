@@ -21,16 +21,24 @@ bool WriteFileAtomically(std::string_view gameName, const std::vector<uint8_t>& 
                          std::string* error = nullptr);
 
 // Reads a whole file of a game name; false when it cannot be opened or read or is larger than
-// maxBytes. errnoOut (when given) receives the cause (ENOENT for a missing file, EFBIG when too
-// big).
+// maxBytes. errnoOut (when given) receives the cause (ENOENT for a missing file, EISDIR for a
+// folder, EFBIG when too big).
 bool ReadWholeFile(std::string_view gameName, std::string& out, size_t maxBytes,
                    int* errnoOut = nullptr);
+
+// ReadHostFile (WholeFile.h) does the same for a host path, with a message.
 
 // Keeps a copy of an existing file under the first free name of base, base.1, ... base.99
 // (game names; base is usually the file's name with ".bad" appended). The copy is written before
 // anything else happens to the original. Returns the host path of the copy, or empty on failure.
 std::string KeepCopyAside(std::string_view gameName, std::string_view base,
                           std::string* error = nullptr);
+// The host path KeepCopyAside would give its copy now (the first free name of base, base.1,
+// ...), for telling the player where a damaged file will go; empty when all are taken.
+std::string NextCopyName(std::string_view base);
+// The sentence that tells it: "The file is kept as "PATH" when WHEN." (or that it will not be
+// replaced, when every name is taken).
+std::string KeptAsideText(std::string_view base, std::string_view when);
 
 // Test hook: the stages of one atomic write. A hook that returns false at a stage stops the write
 // there as a crash would (nothing is cleaned up, the rename never happens) and the write returns

@@ -1,4 +1,5 @@
 #include "platform/fs/Settings.h"
+#include "platform/Log.h"
 #include "platform/Text.h"
 
 #include "platform/fs/AtomicFile.h"
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <pwd.h>
+#include <unordered_set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -153,10 +155,6 @@ bool makeFolders(const std::string& folder) {
     return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-void report(const std::string& text) {
-    std::fprintf(stderr, "marrowfin: %s\n", text.c_str());
-}
-
 std::string& configOverride() {
     static std::string dir;
     return dir;
@@ -235,6 +233,9 @@ bool Parse(std::string_view text, Data& out, std::string& reason) {
     bool haveHeader = false, ended = false;
     size_t pos = 0;
     int lineNo = 0;
+    // Names seen so far, folded to lower case: the keys, and the values of the current key
+    // (a key's values are all on the lines after it).
+    std::unordered_set<std::string> keyNames, valueNames;
     auto fail = [&](const std::string& why) {
         reason = "line " + std::to_string(lineNo) + ": " + why;
         out.clear();
@@ -268,8 +269,11 @@ bool Parse(std::string_view text, Data& out, std::string& reason) {
                 return fail("a key line is not [\"name\"]");
             name = NormalizeKey(name);
             if (name.empty()) return fail("a key has no name");
-            for (const Key& k : out)
-                if (platform::EqualsNoCase(k.name, name)) return fail("the key \"" + name + "\" appears twice");
+            if (out.size() >= Store::kMaxKeys)
+                return fail("more than " + std::to_string(Store::kMaxKeys) + " keys");
+            if (!keyNames.insert(platform::ToLowerAscii(name)).second)
+                return fail("the key \"" + name + "\" appears twice");
+            valueNames.clear();
             out.push_back(Key{std::move(name), {}});
             continue;
         }
@@ -278,8 +282,11 @@ bool Parse(std::string_view text, Data& out, std::string& reason) {
         NamedValue v;
         std::string why;
         if (!parseValue(line, v, why)) return fail(why);
-        for (const NamedValue& e : out.back().values)
-            if (platform::EqualsNoCase(e.name, v.name)) return fail("the value \"" + v.name + "\" appears twice");
+        if (out.back().values.size() >= Store::kMaxValues)
+            return fail("the key \"" + out.back().name + "\" holds more than " +
+                        std::to_string(Store::kMaxValues) + " values");
+        if (!valueNames.insert(platform::ToLowerAscii(v.name)).second)
+            return fail("the value \"" + v.name + "\" appears twice");
         out.back().values.push_back(std::move(v));
     }
     if (!haveHeader) return fail("empty, or not a Marrowfin settings file");
@@ -315,16 +322,16 @@ void Store::load() {
     m_damaged = true;
     m_data.clear();
     m_lastError = "the settings file \"" + FilePath() + "\" cannot be used (" + reason +
-                  "); starting with empty settings. The file is kept: it is copied to \"" +
-                  FilePath() + ".bad\" before new settings are saved.";
-    report(m_lastError);
+                  "); starting with empty settings. " +
+                  fs::KeptAsideText(FilePath() + ".bad", "settings are next saved");
+    platform::log::Notice(m_lastError);
 }
 
 bool Store::save() {
     if (!makeFolders(m_folder)) {
         m_lastError =
             "cannot create the settings folder \"" + m_folder + "\": " + std::strerror(errno);
-        report(m_lastError);
+        platform::log::Notice(m_lastError);
         return false;
     }
     if (m_damaged) {
@@ -332,19 +339,25 @@ bool Store::save() {
         std::string kept = fs::KeepCopyAside(FilePath(), FilePath() + ".bad", &err);
         if (kept.empty()) {
             m_lastError = "settings not saved, so as not to overwrite the damaged file: " + err;
-            report(m_lastError);
+            platform::log::Notice(m_lastError);
             return false;
         }
-        report("the damaged settings file was kept as \"" + kept + "\"");
+        platform::log::Notice("the damaged settings file was kept as \"" + kept + "\"");
         m_damaged = false;
     }
     std::string err;
     if (!fs::WriteFileAtomically(FilePath(), Serialize(m_data), &err)) {
         m_lastError = "cannot save settings: " + err;
-        report(m_lastError);
+        platform::log::Notice(m_lastError);
         return false;
     }
     return true;
+}
+
+bool Store::refuse(const std::string& why) {
+    m_lastError = "setting not saved: " + why;
+    platform::log::Notice(m_lastError);
+    return false;
 }
 
 Key* Store::findKey(std::string_view key) {
@@ -371,18 +384,19 @@ bool Store::Set(std::string_view key, std::string_view name, Value value) {
     if (!k) {
         std::string n = NormalizeKey(key);
         if (n.empty()) return false;
+        if (m_data.size() >= kMaxKeys) return refuse("the settings already hold " + std::to_string(kMaxKeys) + " keys");
         m_data.push_back(Key{std::move(n), {}});
         k = &m_data.back();
     }
-    bool found = false;
     for (NamedValue& v : k->values) {
         if (platform::EqualsNoCase(v.name, name)) {
             v.value = std::move(value);
-            found = true;
-            break;
+            return save();
         }
     }
-    if (!found) k->values.push_back(NamedValue{std::string(name), std::move(value)});
+    if (k->values.size() >= kMaxValues)
+        return refuse("the key \"" + k->name + "\" already holds " + std::to_string(kMaxValues) + " values");
+    k->values.push_back(NamedValue{std::string(name), std::move(value)});
     return save();
 }
 

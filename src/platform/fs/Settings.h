@@ -14,9 +14,10 @@
 //   "Count" = dword:16               (decimal, 0 to 4294967295)
 //   end
 // Inside quotes the bytes '"', '%', 0x00-0x1F and 0x7F are written %HH. Key and value names
-// are unique ignoring case. A file that breaks any of these rules (a truncated one has no
-// "end") is damaged: it is not read (the store starts empty) and not overwritten; when the
-// store is next saved it is first copied to "settings.conf.bad" (or ".bad.1", ...).
+// are unique ignoring case. A file holds at most kMaxKeys keys of at most kMaxValues values
+// each. A file that breaks any of these rules (a truncated one has no "end") is damaged: it is
+// not read (the store starts empty) and not overwritten; when the store is next saved it is
+// first copied to "settings.conf.bad" (or ".bad.1", ...).
 #pragma once
 
 #include <cstdint>
@@ -57,7 +58,11 @@ std::string NormalizeKey(std::string_view key);
 class Store {
 public:
     static constexpr const char* kFileName = "settings.conf";
+    // What one file may hold; a file with more is damaged, and a change that would need more
+    // is refused.
     static constexpr size_t kMaxFileSize = 16u << 20;
+    static constexpr size_t kMaxKeys = 10000;
+    static constexpr size_t kMaxValues = 10000; // in one key
 
     // A store kept in folder (a host path; created on the first save).
     explicit Store(std::string folder);
@@ -86,6 +91,7 @@ public:
 private:
     void load();
     bool save();
+    bool refuse(const std::string& why);
     Key* findKey(std::string_view key);
 
     std::string m_folder;

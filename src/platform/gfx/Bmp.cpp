@@ -1,8 +1,7 @@
 #include "platform/gfx/Bmp.h"
+#include "platform/fs/WholeFile.h"
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
 namespace platform::bmp {
 namespace {
@@ -209,12 +208,8 @@ bool Decode(const uint8_t* data, size_t size, Image565& out, std::string& error)
 }
 
 bool ReadFile(const std::string& hostPath, Image565& out, std::string& error) {
-    std::ifstream in(hostPath, std::ios::binary);
-    if (!in) {
-        error = "cannot open " + hostPath;
-        return false;
-    }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> bytes;
+    if (!fs::ReadHostFile(hostPath, bytes, fs::kMaxWholeFile, &error)) return false;
     if (!Decode(bytes.data(), bytes.size(), out, error)) {
         error = hostPath + ": " + error;
         return false;

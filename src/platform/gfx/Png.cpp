@@ -1,11 +1,10 @@
 #include "platform/gfx/Png.h"
+#include "platform/fs/WholeFile.h"
 
 #include <zlib.h>
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 namespace platform {
 namespace {
@@ -98,13 +97,9 @@ bool WritePng(const std::string& hostPath, const RgbImage& image, std::string& e
     return ok;
 }
 
-bool ReadPng(const std::string& hostPath, RgbImage& image, std::string& error) {
-    std::ifstream in(hostPath, std::ios::binary);
-    if (!in) {
-        error = "cannot open " + hostPath;
-        return false;
-    }
-    std::vector<uint8_t> f((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+namespace {
+
+bool decodePng(const std::vector<uint8_t>& f, RgbImage& image, std::string& error) {
     if (f.size() < 8 || std::memcmp(f.data(), kSignature, 8) != 0) {
         error = "not a PNG file";
         return false;
@@ -176,6 +171,16 @@ bool ReadPng(const std::string& hostPath, RgbImage& image, std::string& error) {
         std::swap(cur, prev);
     }
     return true;
+}
+
+} // namespace
+
+bool ReadPng(const std::string& hostPath, RgbImage& image, std::string& error) {
+    std::vector<uint8_t> f;
+    if (!fs::ReadHostFile(hostPath, f, fs::kMaxWholeFile, &error)) return false;
+    if (decodePng(f, image, error)) return true;
+    error = hostPath + ": " + error;
+    return false;
 }
 
 } // namespace platform

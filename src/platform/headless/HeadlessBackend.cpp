@@ -1,7 +1,7 @@
 #include "platform/headless/HeadlessBackend.h"
+#include "platform/fs/WholeFile.h"
 
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 
 namespace platform {
@@ -86,14 +86,16 @@ void HeadlessBackend::ShowMessage(const std::string& title, const std::string& t
 }
 
 bool HeadlessBackend::LoadScript(const std::string& hostPath, std::string& error) {
-    std::ifstream in(hostPath);
-    if (!in) {
-        error = "cannot open input script " + hostPath;
+    std::string text;
+    if (!fs::ReadHostFile(hostPath, text, fs::kMaxWholeFile, &error)) {
+        error = "input script: " + error;
         return false;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ParseScript(ss.str(), error);
+    if (!ParseScript(text, error)) {
+        error = hostPath + ": " + error;
+        return false;
+    }
+    return true;
 }
 
 bool HeadlessBackend::ParseScript(const std::string& text, std::string& error) {

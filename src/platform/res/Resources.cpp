@@ -1,5 +1,6 @@
 // The resource bundle: lookups, and reading and writing its byte layout (res/BundleFormat.h).
 #include "platform/res/Resources.h"
+#include "platform/fs/WholeFile.h"
 #include "platform/Text.h"
 
 #include "platform/res/BundleFormat.h"
@@ -7,8 +8,6 @@
 
 #include <array>
 #include <cctype>
-#include <fstream>
-#include <iterator>
 
 namespace platform::res {
 
@@ -139,14 +138,9 @@ uint32_t Crc32(const uint8_t* data, size_t size) {
 }
 
 bool ResourceBundle::LoadFile(const std::string& hostPath, std::string& error) {
-    std::ifstream in(hostPath, std::ios::binary);
-    if (!in) {
-        error = "cannot open resource bundle " + hostPath;
-        return false;
-    }
-    std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        error = "cannot read resource bundle " + hostPath;
+    std::vector<uint8_t> data;
+    if (!fs::ReadHostFile(hostPath, data, fs::kMaxWholeFile, &error)) {
+        error = "resource bundle: " + error;
         return false;
     }
     if (!LoadBytes(data, error)) {

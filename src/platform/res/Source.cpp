@@ -2,14 +2,13 @@
 // or tokens (numbers, "quoted strings", bare words). Blocks open with a keyword line and close
 // with "end"; see res/README.md for the blocks and their lines.
 #include "platform/res/Source.h"
+#include "platform/fs/WholeFile.h"
 #include "platform/Text.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 
 namespace platform::res {
@@ -77,12 +76,8 @@ bool SourceCompiler::Fail(const Cursor& c, const std::string& message, std::stri
 }
 
 bool SourceCompiler::AddFile(const std::string& hostPath, const std::string& name, std::string& error) {
-    std::ifstream in(hostPath, std::ios::binary);
-    if (!in) {
-        error = name + ": cannot open the file";
-        return false;
-    }
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text;
+    if (!fs::ReadHostFile(hostPath, text, fs::kMaxWholeFile, &error)) return false;
     return AddText(name, text, error);
 }
 

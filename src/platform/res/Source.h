@@ -17,7 +17,8 @@ public:
     // Adds the blocks of one file. On the first fault: false, and error = "NAME:LINE: message".
     // Entries of the blocks completed before the fault stay added.
     bool AddText(const std::string& name, const std::string& text, std::string& error);
-    // Reads a file and adds it; name is how messages call it.
+    // Reads a file and adds it; name is how messages about its text call it (a file that cannot
+    // be read is named by its path).
     bool AddFile(const std::string& hostPath, const std::string& name, std::string& error);
 
 private:

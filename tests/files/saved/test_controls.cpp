@@ -1,5 +1,6 @@
 #include "test_profile_fixture.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace fsys = std::filesystem;
@@ -170,7 +171,16 @@ TEST_F(ControlsTest, ADamagedFileIsKeptAsideBeforeItIsReplaced) {
     std::string damaged = customFile();
     put32(damaged, 16, 19);
     root.write("save/Ann/controls.bin", damaged);
+    // Said once, however often the keys are loaded.
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(LoadControls());
+    EXPECT_FALSE(LoadControls());
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find("\"save/Ann/controls.bin\" cannot be used (damaged); the built-in keys "
+                        "are used. The file is kept as \"save/Ann/controls.bin.bad\""),
+              std::string::npos)
+        << said;
     g_actionTable[0].key = 0x11;
     ASSERT_TRUE(SaveControls());
     EXPECT_EQ(testutil::readFile(controlsFile() + ".bad"), damaged);

@@ -299,6 +299,28 @@ TEST_F(GameRecordsTest, DamagedFileIsKeptAsideWhenTheRecordsAreWritten) {
     EXPECT_TRUE(again.GetTable(0)[0].IsEmpty());
 }
 
+TEST_F(GameRecordsTest, ASecondDamagedFileIsSaidToGoWhereItIsKept) {
+    writeRec("first damage");
+    testing::internal::CaptureStderr();
+    { CGameRecords records; }
+    writeRec("second damage");
+    {
+        CGameRecords records;
+        std::string said = testing::internal::GetCapturedStderr();
+        // Each time the message names the copy that will be made.
+        ASSERT_EQ(said.find(recFile() + ".bad.1\""), said.rfind(recFile() + ".bad.1\"")) << said;
+        EXPECT_NE(said.find("is damaged; the records start empty. The file is kept as \"" + recFile() +
+                            ".bad.1\" when the records are next saved."),
+                  std::string::npos)
+            << said;
+        testing::internal::CaptureStderr();
+    }
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("kept as \"" + recFile() + ".bad.1\""), std::string::npos) << said;
+    EXPECT_EQ(testutil::readFile(recFile() + ".bad"), "first damage");
+    EXPECT_EQ(testutil::readFile(recFile() + ".bad.1"), "second damage");
+}
+
 TEST_F(GameRecordsTest, RecordsThatCannotBeSafelyWrittenLeaveTheOldFile) {
     // An unreadable file (here a folder) gives the built-in records and is never replaced.
     fsys::create_directories(dir.path() / "game.rec" / "x");

@@ -267,3 +267,58 @@ TEST_F(SettingsTest, StoreThatCannotSaveKeepsTheOldFile) {
     EXPECT_FALSE(fromDisk.IsDamaged());
     EXPECT_EQ(fromDisk.Get("Halvard\\Marrowfin\\Divers", "")->bytes, "Ann");
 }
+
+// ---- limits ----
+
+namespace {
+// A settings text of one key "K" holding values v0, v1, ... (count of them), then extra lines.
+std::string manyValues(size_t count, const std::string& extra = {}) {
+    std::string text = "marrowfin-settings 1\n[\"K\"]\n";
+    for (size_t i = 0; i < count; ++i)
+        text += "\"v" + std::to_string(i) + "\" = dword:" + std::to_string(i) + "\n";
+    return text + extra + "end\n";
+}
+} // namespace
+
+TEST(SettingsFormat, LimitsAndDuplicatesAtTheEndOfALargeFile) {
+    st::Data data;
+    std::string reason;
+    ASSERT_TRUE(st::Parse(manyValues(st::Store::kMaxValues), data, reason)) << reason;
+    ASSERT_EQ(data.size(), 1u);
+    EXPECT_EQ(data[0].values.size(), st::Store::kMaxValues);
+    EXPECT_EQ(data[0].values.back().name, "v" + std::to_string(st::Store::kMaxValues - 1));
+
+    // The last value repeats the first in another case.
+    EXPECT_FALSE(st::Parse(manyValues(st::Store::kMaxValues - 1, "\"V0\" = dword:1\n"), data, reason));
+    EXPECT_NE(reason.find("\"V0\" appears twice"), std::string::npos) << reason;
+    // Names are unique per key: the same value name under another key is fine.
+    EXPECT_TRUE(st::Parse(manyValues(3, "[\"L\"]\n\"v0\" = dword:1\n"), data, reason)) << reason;
+    EXPECT_FALSE(st::Parse(manyValues(3, "[\"L\"]\n[\"k\"]\n"), data, reason));
+
+    EXPECT_FALSE(st::Parse(manyValues(st::Store::kMaxValues + 1), data, reason));
+    EXPECT_NE(reason.find("holds more than 10000 values"), std::string::npos) << reason;
+
+    std::string keys = "marrowfin-settings 1\n";
+    for (size_t i = 0; i <= st::Store::kMaxKeys; ++i)
+        keys += "[\"k" + std::to_string(i) + "\"]\n";
+    EXPECT_FALSE(st::Parse(keys + "end\n", data, reason));
+    EXPECT_NE(reason.find("more than 10000 keys"), std::string::npos) << reason;
+}
+
+TEST_F(SettingsTest, FullKeyRefusesNewValuesAndStaysReadable) {
+    dir.write("settings.conf", manyValues(st::Store::kMaxValues));
+    st::Store store(dir.str());
+    ASSERT_FALSE(store.IsDamaged());
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(store.Set("K", "new", st::Value{st::ValueType::Dword, "\1\0\0\0"}));
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("already holds 10000 values"), std::string::npos) << said;
+    EXPECT_EQ(store.Get("K", "new"), nullptr);
+    // An existing value can still change, and the file still reads.
+    EXPECT_TRUE(store.Set("K", "V5", st::Value{st::ValueType::Dword, "\7\0\0\0"}));
+    st::Store again(dir.str());
+    ASSERT_FALSE(again.IsDamaged());
+    ASSERT_NE(again.Get("K", "v5"), nullptr);
+    EXPECT_EQ(again.Get("K", "v5")->bytes, std::string("\7\0\0\0", 4));
+    EXPECT_EQ(again.ValueNames("K").size(), st::Store::kMaxValues);
+}

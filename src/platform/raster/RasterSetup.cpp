@@ -1,0 +1,255 @@
+// Triangle set-up (edge walkers, bounding box, attribute gradients), the vertex transform and
+// clipping in homogeneous space.
+#include "platform/raster/RasterInternal.h"
+
+namespace platform::raster {
+
+
+// Edge functions, bounding box and attribute gradients. False when nothing is to be drawn.
+// Column c of a row is inside edge k when e + sx * c >= 0 (e: the edge function at the row's
+// first column, top-left rule folded in). A left edge (sx > 0) admits c >= ceil(-e / sx), a
+// right edge (sx < 0) c <= floor(e / -sx); a horizontal edge admits whole rows or none.
+bool Setup(const DrawCtx& c, const ScreenVert* v0, const ScreenVert* v1, const ScreenVert* v2,
+           bool shade, TriSetup& s) {
+    int64_t area = static_cast<int64_t>(v1->fx - v0->fx) * (v2->fy - v0->fy) -
+                   static_cast<int64_t>(v2->fx - v0->fx) * (v1->fy - v0->fy);
+    if (area == 0) return false;
+    // Positive area: clockwise on the screen (y runs down).
+    if (area < 0) {
+        if (c.cull == D3DCULL_CCW) return false;
+        std::swap(v1, v2);
+        area = -area;
+    } else if (c.cull == D3DCULL_CW) {
+        return false;
+    }
+    const ScreenVert* v[3] = {v0, v1, v2};
+    int32_t minX = std::min({v0->fx, v1->fx, v2->fx}), maxX = std::max({v0->fx, v1->fx, v2->fx});
+    int32_t minY = std::min({v0->fy, v1->fy, v2->fy}), maxY = std::max({v0->fy, v1->fy, v2->fy});
+    s.xmin = std::max((minX + 15) >> 4, c.scX0);
+    s.xmax = std::min(maxX >> 4, c.scX1);
+    s.ymin = std::max((minY + 15) >> 4, c.scY0);
+    s.ymax = std::min(maxY >> 4, c.scY1);
+    if (s.xmin > s.xmax || s.ymin > s.ymax) return false;
+
+    const int64_t px = static_cast<int64_t>(s.xmin) * 16, py = static_cast<int64_t>(s.ymin) * 16;
+    int64_t e[3], sx[3], sy[3];
+    int64_t rowLo = 0, rowHi = s.ymax - s.ymin; // rows (from ymin) the horizontal edges admit
+    for (int k = 0; k < 3; ++k) {
+        const ScreenVert* a = v[k];
+        const ScreenVert* b = v[(k + 1) % 3];
+        int64_t dx = b->fx - a->fx, dy = b->fy - a->fy;
+        e[k] = dx * (py - a->fy) - dy * (px - a->fx);
+        const bool topLeft = dy < 0 || (dy == 0 && dx > 0);
+        e[k] -= static_cast<int64_t>(!topLeft);
+        sx[k] = -dy * 16;
+        sy[k] = dx * 16;
+        if (sx[k] == 0) {
+            // e + sy * row >= 0; sy is not zero (the corners differ).
+            int64_t q, r;
+            if (sy[k] > 0) {
+                FloorDiv(-e[k] + sy[k] - 1, sy[k], q, r);
+                rowLo = std::max(rowLo, q);
+            } else {
+                FloorDiv(e[k], -sy[k], q, r);
+                rowHi = std::min(rowHi, q);
+            }
+        }
+    }
+    if (rowLo > rowHi) return false;
+    s.ymax = s.ymin + static_cast<int>(rowHi);
+    s.ymin += static_cast<int>(rowLo);
+    constexpr int64_t kFar = int64_t(1) << 50;
+    for (int k = 0; k < 3; ++k) {
+        // Left: floor((sx - 1 - e) / sx) = ceil(-e / sx); right: floor(e / -sx). Horizontal
+        // edges bound neither side (their rows are settled above).
+        const int64_t ek = e[k] + sy[k] * rowLo;
+        const int64_t left = -static_cast<int64_t>(sx[k] > 0), right = -static_cast<int64_t>(sx[k] < 0);
+        const int64_t flat = ~(left | right);
+        const int64_t n = (((ek ^ left) - left) + ((sx[k] - 1) & left)) & ~flat;
+        const int64_t step = ((sy[k] ^ left) - left) & ~flat;
+        const int64_t div = (sx[k] < 0 ? -sx[k] : sx[k]) | (flat & 1);
+        s.walk[k] = MakeWalk(n, step, div);
+        s.offLeft[k] = ~left & -kFar;
+        s.offRight[k] = ~right & kFar;
+    }
+
+    // Gradients over the snapped positions.
+    const float x0 = v0->fx * (1.0f / 16), y0 = v0->fy * (1.0f / 16);
+    const float x1 = v1->fx * (1.0f / 16) - x0, y1 = v1->fy * (1.0f / 16) - y0;
+    const float x2 = v2->fx * (1.0f / 16) - x0, y2 = v2->fy * (1.0f / 16) - y0;
+    const float invDet = 1.0f / (x1 * y2 - x2 * y1);
+    s.refX = x0;
+    s.refY = y0;
+    const float* a0 = v0->at;
+    const float* a1 = v1->at;
+    const float* a2 = v2->at;
+    const int n = shade ? kAttrCount : kAr;
+    for (int i = 0; i < n; ++i) {
+        float d1 = a1[i] - a0[i], d2 = a2[i] - a0[i];
+        s.a0[i] = a0[i];
+        s.dx[i] = (d1 * y2 - d2 * y1) * invDet;
+        s.dy[i] = (d2 * x1 - d1 * x2) * invDet;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Clipping in homogeneous space.
+
+inline uint16_t Outcode(const RasterClipVertex& v, const DrawCtx& c) {
+    // One test for NaN and infinity in any coordinate.
+    if (!(std::fabs(v.x) + std::fabs(v.y) + std::fabs(v.z) + std::fabs(v.w) < 3.0e38f)) return kBad;
+    uint16_t oc = 0;
+    if (v.z < 0) oc |= kOutNear;
+    if (v.z > v.w) oc |= kOutFar;
+    if (v.w < kMinW) oc |= kOutW;
+    if (v.x < c.clipL * v.w) oc |= kOutLeft;
+    if (v.x > c.clipR * v.w) oc |= kOutRight;
+    if (v.y < c.clipB * v.w) oc |= kOutBottom;
+    if (v.y > c.clipT * v.w) oc |= kOutTop;
+    if (v.x < c.gL * v.w) oc |= kGuardLeft;
+    if (v.x > c.gR * v.w) oc |= kGuardRight;
+    if (v.y < c.gB * v.w) oc |= kGuardBottom;
+    if (v.y > c.gT * v.w) oc |= kGuardTop;
+    return oc;
+}
+
+inline float PlaneDistance(int plane, const RasterClipVertex& v, const DrawCtx& c) {
+    switch (plane) {
+    case 0: return v.z;
+    case 1: return v.w - v.z;
+    case 2: return v.w - kMinW;
+    case 3: return v.x - c.gL * v.w;
+    case 4: return c.gR * v.w - v.x;
+    case 5: return v.y - c.gB * v.w;
+    default: return c.gT * v.w - v.y;
+    }
+}
+
+constexpr uint16_t kPlaneBits[7] = {kOutNear, kOutFar, kOutW, kGuardLeft, kGuardRight, kGuardBottom, kGuardTop};
+
+inline RasterClipVertex Lerp(const RasterClipVertex& a, const RasterClipVertex& b, float t) {
+    auto l = [t](float p, float q) { return p + (q - p) * t; };
+    return {l(a.x, b.x), l(a.y, b.y), l(a.z, b.z), l(a.w, b.w), l(a.u, b.u),
+            l(a.v, b.v), l(a.r, b.r), l(a.g, b.g), l(a.b, b.b), l(a.a, b.a)};
+}
+
+int ClipPolygon(RasterClipVertex* poly, int n, uint16_t mask, const DrawCtx& c) {
+    RasterClipVertex tmp[16];
+    for (int p = 0; p < 7 && n >= 3; ++p) {
+        if (!(mask & kPlaneBits[p])) continue;
+        int m = 0;
+        for (int i = 0; i < n; ++i) {
+            const RasterClipVertex& a = poly[i];
+            const RasterClipVertex& b = poly[(i + 1) % n];
+            float da = PlaneDistance(p, a, c), db = PlaneDistance(p, b, c);
+            bool ina = da >= 0, inb = db >= 0;
+            if (ina) tmp[m++] = a;
+            if (ina != inb) {
+                // Always interpolate from the inside point so shared edges clip identically.
+                if (ina)
+                    tmp[m++] = Lerp(a, b, da / (da - db));
+                else
+                    tmp[m++] = Lerp(b, a, db / (db - da));
+            }
+        }
+        n = m;
+        std::copy(tmp, tmp + n, poly);
+    }
+    return n;
+}
+
+ScreenVert Project(const RasterClipVertex& v, const DrawCtx& c, float uShift, float vShift) {
+    ScreenVert s;
+    const float rhw = 1.0f / v.w;
+    s.at[kAz] = ClampF((v.z * rhw * c.zScale + c.zOff), 0.0f, 1.0f) * 65535.0f;
+    s.at[kArhw] = rhw;
+    s.at[kAuw] = (v.u - uShift) * rhw;
+    s.at[kAvw] = (v.v - vShift) * rhw;
+    s.at[kAr] = v.r;
+    s.at[kAg] = v.g;
+    s.at[kAb] = v.b;
+    s.at[kAa] = v.a;
+    s.fx = Snap(v.x * rhw * c.scaleX + c.offX);
+    s.fy = Snap(v.y * rhw * c.scaleY + c.offY);
+    return s;
+}
+
+// Outcodes and screen positions of n vertices. A screen position is only meaningful for a
+// vertex whose outcode needs no clipping (Project's arithmetic for those).
+void TransformVertices(const D3DLVERTEX* src, int n, const D3DMATRIX& m, const DrawCtx& c, uint16_t* oc,
+                       RasterScreenVertex* out) {
+    int i = 0;
+#if defined(__SSE2__)
+    // Four vertices at a time, lane for lane the scalar arithmetic below.
+    const __m128 m11 = _mm_set1_ps(m._11), m21 = _mm_set1_ps(m._21), m31 = _mm_set1_ps(m._31), m41 = _mm_set1_ps(m._41);
+    const __m128 m12 = _mm_set1_ps(m._12), m22 = _mm_set1_ps(m._22), m32 = _mm_set1_ps(m._32), m42 = _mm_set1_ps(m._42);
+    const __m128 m13 = _mm_set1_ps(m._13), m23 = _mm_set1_ps(m._23), m33 = _mm_set1_ps(m._33), m43 = _mm_set1_ps(m._43);
+    const __m128 m14 = _mm_set1_ps(m._14), m24 = _mm_set1_ps(m._24), m34 = _mm_set1_ps(m._34), m44 = _mm_set1_ps(m._44);
+    const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
+    const __m128 clipL = _mm_set1_ps(c.clipL), clipR = _mm_set1_ps(c.clipR), clipB = _mm_set1_ps(c.clipB),
+                 clipT = _mm_set1_ps(c.clipT);
+    const __m128 gL = _mm_set1_ps(c.gL), gR = _mm_set1_ps(c.gR), gB = _mm_set1_ps(c.gB), gT = _mm_set1_ps(c.gT);
+    const __m128 scaleX = _mm_set1_ps(c.scaleX), offX = _mm_set1_ps(c.offX), scaleY = _mm_set1_ps(c.scaleY),
+                 offY = _mm_set1_ps(c.offY), zScale = _mm_set1_ps(c.zScale), zOff = _mm_set1_ps(c.zOff);
+    auto bit = [](__m128 mask, int b) { return _mm_and_si128(_mm_castps_si128(mask), _mm_set1_epi32(b)); };
+    auto snap = [](__m128 v) {
+        const __m128 t = _mm_mul_ps(v, _mm_set1_ps(16.0f));
+        const __m128 pos = _mm_cmpge_ps(t, _mm_setzero_ps());
+        const __m128 half = _mm_or_ps(_mm_and_ps(pos, _mm_set1_ps(0.5f)), _mm_andnot_ps(pos, _mm_set1_ps(-0.5f)));
+        return _mm_castsi128_ps(_mm_cvttps_epi32(_mm_add_ps(t, half)));
+    };
+    for (; i + 4 <= n; i += 4) {
+        __m128 X = _mm_loadu_ps(&src[i].x), Y = _mm_loadu_ps(&src[i + 1].x), Z = _mm_loadu_ps(&src[i + 2].x),
+               R = _mm_loadu_ps(&src[i + 3].x);
+        _MM_TRANSPOSE4_PS(X, Y, Z, R);
+        auto row = [&](__m128 a, __m128 b, __m128 d, __m128 e) {
+            return _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(X, a), _mm_mul_ps(Y, b)), _mm_mul_ps(Z, d)), e);
+        };
+        const __m128 vx = row(m11, m21, m31, m41), vy = row(m12, m22, m32, m42), vz = row(m13, m23, m33, m43),
+                     vw = row(m14, m24, m34, m44);
+        const __m128 sum = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_and_ps(vx, absMask), _mm_and_ps(vy, absMask)),
+                                                 _mm_and_ps(vz, absMask)),
+                                      _mm_and_ps(vw, absMask));
+        const __m128 bad = _mm_cmpnlt_ps(sum, _mm_set1_ps(3.0e38f));
+        __m128i code = _mm_or_si128(bit(_mm_cmplt_ps(vz, zero), kOutNear), bit(_mm_cmpgt_ps(vz, vw), kOutFar));
+        code = _mm_or_si128(code, bit(_mm_cmplt_ps(vw, _mm_set1_ps(kMinW)), kOutW));
+        code = _mm_or_si128(code, bit(_mm_cmplt_ps(vx, _mm_mul_ps(clipL, vw)), kOutLeft));
+        code = _mm_or_si128(code, bit(_mm_cmpgt_ps(vx, _mm_mul_ps(clipR, vw)), kOutRight));
+        code = _mm_or_si128(code, bit(_mm_cmplt_ps(vy, _mm_mul_ps(clipB, vw)), kOutBottom));
+        code = _mm_or_si128(code, bit(_mm_cmpgt_ps(vy, _mm_mul_ps(clipT, vw)), kOutTop));
+        code = _mm_or_si128(code, bit(_mm_cmplt_ps(vx, _mm_mul_ps(gL, vw)), kGuardLeft));
+        code = _mm_or_si128(code, bit(_mm_cmpgt_ps(vx, _mm_mul_ps(gR, vw)), kGuardRight));
+        code = _mm_or_si128(code, bit(_mm_cmplt_ps(vy, _mm_mul_ps(gB, vw)), kGuardBottom));
+        code = _mm_or_si128(code, bit(_mm_cmpgt_ps(vy, _mm_mul_ps(gT, vw)), kGuardTop));
+        code = _mm_or_si128(bit(bad, kBad), _mm_andnot_si128(_mm_castps_si128(bad), code));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(oc + i), _mm_packs_epi32(code, code));
+
+        const __m128 rhw = _mm_div_ps(one, vw);
+        __m128 fx = snap(_mm_add_ps(_mm_mul_ps(_mm_mul_ps(vx, rhw), scaleX), offX));
+        __m128 fy = snap(_mm_add_ps(_mm_mul_ps(_mm_mul_ps(vy, rhw), scaleY), offY));
+        __m128 rw = rhw;
+        __m128 zz = _mm_mul_ps(Clamp4(_mm_add_ps(_mm_mul_ps(_mm_mul_ps(vz, rhw), zScale), zOff), zero, one),
+                               _mm_set1_ps(65535.0f));
+        _MM_TRANSPOSE4_PS(fx, fy, rw, zz);
+        static_assert(sizeof(RasterScreenVertex) == 16);
+        _mm_storeu_ps(reinterpret_cast<float*>(out + i), fx);
+        _mm_storeu_ps(reinterpret_cast<float*>(out + i + 1), fy);
+        _mm_storeu_ps(reinterpret_cast<float*>(out + i + 2), rw);
+        _mm_storeu_ps(reinterpret_cast<float*>(out + i + 3), zz);
+    }
+#endif
+    for (; i < n; ++i) {
+        const RasterClipVertex v = ToClip(src[i], m);
+        oc[i] = Outcode(v, c);
+        if (oc[i] & (kNeedsClip | kBad)) continue;
+        RasterScreenVertex& o = out[i];
+        o.rhw = 1.0f / v.w;
+        o.z = ClampF((v.z * o.rhw * c.zScale + c.zOff), 0.0f, 1.0f) * 65535.0f;
+        o.fx = Snap(v.x * o.rhw * c.scaleX + c.offX);
+        o.fy = Snap(v.y * o.rhw * c.scaleY + c.offY);
+    }
+}
+
+} // namespace platform::raster
