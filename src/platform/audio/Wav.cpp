@@ -1,4 +1,5 @@
 #include "platform/audio/Wav.h"
+#include "platform/Log.h"
 #include "platform/Bytes.h"
 
 #include <cstdio>
@@ -23,6 +24,7 @@ bool MappedFile::Open(const std::string& hostPath) {
     }
     void* p = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
     ::close(fd);
+    log::Verbose("read " + hostPath);
     if (p == MAP_FAILED) return false;
     m_data = static_cast<const uint8_t*>(p);
     m_size = static_cast<size_t>(st.st_size);

@@ -114,6 +114,14 @@ public:
     void SetTitle(const std::string& title) override {
         if (m_window) SDL_SetWindowTitle(m_window, title.c_str());
     }
+    void SetIcon(const uint8_t* rgb, int width, int height) override {
+        if (!m_window || !rgb || width <= 0 || height <= 0) return;
+        SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgb), width, height, 24,
+                                                               width * 3, SDL_PIXELFORMAT_RGB24);
+        if (!icon) return;
+        SDL_SetWindowIcon(m_window, icon);
+        SDL_FreeSurface(icon);
+    }
     void ToggleFullscreen() override {
         if (!m_window) return;
         m_fullscreen = !m_fullscreen;
