@@ -7,6 +7,8 @@ JOBS       ?= $(shell nproc)
 GAME_ROOT  ?= $(BUILD)/game
 FUZZ_SECONDS ?= 20
 CMAKE_FLAGS ?=
+PREFIX     ?= /usr/local
+DESTDIR    ?=
 
 DEB_PACKAGES := cmake ninja-build g++ pkg-config googletest libgtest-dev libgmock-dev libbenchmark-dev \
 	libsdl2-dev libfreetype-dev libfontconfig-dev fonts-liberation2 fonts-dejavu-core \
@@ -14,7 +16,7 @@ DEB_PACKAGES := cmake ninja-build g++ pkg-config googletest libgtest-dev libgmoc
 	libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev \
 	zlib1g-dev clang libclang-rt-14-dev
 
-.PHONY: all deps configure build content run test test-unit test-asan fuzz bench clean help
+.PHONY: all deps configure build program content run install test test-unit test-asan fuzz bench clean help
 
 all: build
 
@@ -22,6 +24,7 @@ help:
 	@echo "make run    - install what is missing, build, make the content, start the game"
 	@echo "make test   - the same set-up, then every test (sanitizers and fuzzing too when CI=true)"
 	@echo "make bench  - build and run the benchmarks"
+	@echo "make install [PREFIX=/usr/local] [DESTDIR=] - install the program, its content, desktop file, icon, man page"
 
 # Installs the Debian packages that are missing (needs root or sudo).
 deps:
@@ -40,8 +43,12 @@ configure: deps $(BUILD)/build.ninja
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
+# Only what `make run` and `make install` need: the program and the content generator.
+program: configure
+	cmake --build $(BUILD) -j $(JOBS) --target marrowfin mfcontent
+
 # Writes the default content into the game root when it is missing or older than the generator.
-content: build
+content: program
 	@gen=$(BUILD)/tools/mfcontent; \
 	if [ -x $$gen ]; then \
 		if [ ! -f $(GAME_ROOT)/.content-stamp ] || [ $$gen -nt $(GAME_ROOT)/.content-stamp ]; then \
@@ -51,9 +58,12 @@ content: build
 	fi
 
 run: content
-	cd $(GAME_ROOT) && ../marrowfin $(ARGS)
+	$(BUILD)/marrowfin --data-dir $(GAME_ROOT) $(ARGS)
 
-test-unit: content
+install: content
+	DESTDIR="$(DESTDIR)" sh dist/install.sh "$(BUILD)" "$(GAME_ROOT)" "$(PREFIX)"
+
+test-unit: build content
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
 $(BUILD_SAN)/build.ninja: | deps
@@ -87,6 +97,12 @@ endif
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do [ -x $$b ] && $$b; done
+
+# Kills a process KILL_RUNS times at random moments while it saves games, records, controls and
+# settings, and checks every file after each kill (not part of make test).
+KILL_RUNS ?= 100
+killtest: build
+	$(BUILD)/tools/mfkilltest --runs $(KILL_RUNS) $(KILL_ARGS)
 
 clean:
 	rm -rf $(BUILD) $(BUILD_SAN) $(BUILD_FUZZ)

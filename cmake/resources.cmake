@@ -6,7 +6,8 @@ add_executable(mfrc
     ${CMAKE_SOURCE_DIR}/res/compiler/mfrc.cpp
     ${CMAKE_SOURCE_DIR}/src/platform/res/Resources.cpp
     ${CMAKE_SOURCE_DIR}/src/platform/res/Source.cpp
-    ${CMAKE_SOURCE_DIR}/src/platform/fs/WholeFile.cpp)
+    ${CMAKE_SOURCE_DIR}/src/platform/fs/WholeFile.cpp
+    ${CMAKE_SOURCE_DIR}/src/platform/Log.cpp)
 target_include_directories(mfrc PRIVATE ${CMAKE_SOURCE_DIR}/src)
 set_target_properties(mfrc PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
 

@@ -12,6 +12,7 @@
 #include "files/MgrFile.h"
 #include "files/saved/Profile.h"
 #include "platform/Backend.h"
+#include "platform/Log.h"
 #include "platform/fs/Files.h"
 #include "platform/res/Resources.h"
 #include "scene/RenderEngine.h"
@@ -57,6 +58,7 @@ BOOL CAppMarrowfin::InitInstance() {
     m_pGlobalInfo = new CGlobalInfo();
     GlobalPtr<CDirectInput>::Get()->SetDemoMode(demoMode, "mfn.qdr");
     m_pGlobalInfo->Init(m_pFrame);
+    platform::log::Step("display, sound, music and input up");
 
     std::string cwd = platform::fs::GetCurrentDirectory();
     auto* files = new CMgrFile(); // lives until the process ends
@@ -66,6 +68,7 @@ BOOL CAppMarrowfin::InitInstance() {
     m_pFrame->ShowWindow(SW_SHOW);
     m_pFrame->StartGame();
     if (m_options.dive >= 0) m_pFrame->StartDive(m_options.dive);
+    platform::log::Step("game started");
     return TRUE;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/audio/Mixer.h"
 #include "platform/fs/Files.h"
 #include "platform/fs/Folders.h"
+#include "platform/gfx/Png.h"
 #include "platform/headless/HeadlessBackend.h"
 
 #include <cerrno>
@@ -154,6 +155,10 @@ int RunMarrowfin(const CommandLineOptions& given) {
         if (!backend.OpenWindow("Marrowfin", 640, 480, options.fullscreen || prefs.fullscreen))
             throw std::runtime_error("cannot open the game window");
         platform::log::Step("window open");
+        platform::RgbImage icon;
+        std::string iconError;
+        if (platform::ReadPng(platform::fs::HostPath("icon\\marrowfin-48.png"), icon, iconError))
+            backend.SetIcon(icon.rgb.data(), icon.width, icon.height);
 
         int code;
         {

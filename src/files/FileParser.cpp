@@ -1,4 +1,5 @@
 #include "files/FileParser.h"
+#include "platform/Log.h"
 
 #include "platform/fs/Files.h"
 
@@ -38,6 +39,7 @@ CFileParser::CFileParser(const std::string& name) {
         m_pFile = nullptr;
     }
     if (!m_pFile) m_strError = "cannot read \"" + path + "\": " + std::strerror(err);
+    else platform::log::Verbose("read " + path);
 }
 
 CFileParser::~CFileParser() {

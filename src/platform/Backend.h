@@ -128,6 +128,10 @@ public:
     virtual void CloseWindow() = 0;
     virtual bool HasWindow() const = 0;
     virtual void SetTitle(const std::string& title) = 0;
+    // The window's icon: 8-bit RGB, rows top-down (width * height * 3 bytes).
+    virtual void SetIcon(const uint8_t* rgb, int width, int height) {
+        (void)rgb, (void)width, (void)height;
+    }
     virtual void ToggleFullscreen() = 0;
     // Display settings; the placement is used by the next OpenWindow and read back (as the
     // user left it) before the window closes.

@@ -8,6 +8,7 @@
 #include "files/saved/GameRecords.h"
 #include "files/saved/Profile.h"
 #include "platform/Crt.h"
+#include "platform/Log.h"
 #include "platform/fs/Archive.h"
 #include "platform/fs/Files.h"
 #include "platform/res/Resources.h"
@@ -176,7 +177,7 @@ void CLevel::Load(const std::string& levelName) {
     try {
         m_pLoading->LoadBitmap(kLoadingBitmap, 1);
     } catch (int) {
-        std::fprintf(stderr, "Marrowfin: the loading picture (bitmap %d) is missing; loading on black\n", kLoadingBitmap);
+        platform::log::Notice("the loading picture (bitmap " + std::to_string(kLoadingBitmap) + ") is missing; loading on black");
     }
     std::string place;
     platform::res::Resources().LoadString(kLocationNames + static_cast<UINT>(g_nLocation), place);
@@ -223,8 +224,8 @@ void CLevel::Load(const std::string& levelName) {
         } catch (int) {
         }
         if (!found)
-            std::fprintf(stderr, "Marrowfin: no fog colour for location %d (bitmap %d); the default is used\n",
-                         static_cast<int>(g_nLocation), kFogBitmap);
+            platform::log::Notice("no fog colour for location " + std::to_string(g_nLocation) + " (bitmap " +
+                                  std::to_string(kFogBitmap) + "); the fog colour is left as it was");
     }
 
     m_strCaption += ".";
@@ -248,7 +249,7 @@ void CLevel::CreateDiver() {
     char script[64];
     std::snprintf(script, sizeof script, "diver\\diver%c%d.script", g_profile.bFemale ? 'f' : 'm', 0);
     CFileParser parser(GlobalPtr<CMgrFile>::Get()->FindFile(script));
-    if (!parser.IsOpen()) std::fprintf(stderr, "Marrowfin: the diver script \"%s\" cannot be opened\n", script);
+    if (!parser.IsOpen()) platform::log::Notice(std::string("the diver script \"") + script + "\" cannot be opened");
     parser.ReadSection();
 
     DiverFactory factory = GetDiverFactory();
@@ -271,66 +272,73 @@ void CLevel::CreateDiver() {
     diver->SetDifficulty(skill == 1 ? 3.0f : skill == 2 ? 2.0f : 4.0f);
 }
 
-void CLevel::ReadSpecies(const std::string& text, int kind) {
-    std::string line = text, name, model;
-    if (!TakeQuoted(line, name) || !TakeQuoted(line, model)) {
-        std::fprintf(stderr, "Marrowfin: a fish line without a name and a model is skipped: %s\n", text.c_str());
-        return;
-    }
-    float numbers[7] = {0, 0, 0, 0, 0, 0, 0};
-    for (float& n : numbers) {
+bool CLevel::ReadSpeciesLine(const std::string& text, speciesLine& out) {
+    std::string line = text;
+    if (!TakeQuoted(line, out.name) || !TakeQuoted(line, out.model)) return false;
+    for (float& n : out.numbers) {
         n = static_cast<float>(std::atof(line.c_str()));
         const size_t comma = line.find(',');
         line = comma == std::string::npos ? std::string() : TrimLeft(line.substr(comma + 1));
     }
-    m_fishNames.push_back(name);
-    m_fishModels.push_back(model);
+    return true;
+}
+
+bool CLevel::ReadFeatureLine(const std::string& line, featureLine& out) {
+    const size_t q1 = line.find('"');
+    const size_t q2 = q1 == std::string::npos ? q1 : line.find('"', q1 + 1);
+    if (q2 == std::string::npos || q2 + 2 > line.size() ||
+        std::sscanf(line.c_str() + q2 + 2, "%lf, %d, %d", &out.scale, &out.unused, &out.period) != 3)
+        return false;
+    const std::string rest = line.substr(q2 + 2);
+    const size_t t1 = rest.find('"');
+    const size_t t2 = t1 == std::string::npos ? t1 : rest.find('"', t1 + 1);
+    if (t2 == std::string::npos) return false;
+    out.model = line.substr(q1 + 1, q2 - q1 - 1);
+    out.texture = rest.substr(t1 + 1, t2 - t1 - 1);
+    return true;
+}
+
+void CLevel::ReadSpecies(const std::string& text, int kind) {
+    speciesLine species;
+    if (!ReadSpeciesLine(text, species)) {
+        platform::log::Notice("a fish line without a name and a model is skipped: " + text);
+        return;
+    }
+    m_fishNames.push_back(species.name);
+    m_fishModels.push_back(species.model);
     fishCreateInfo info;
     info.name = &m_fishNames.back();
     info.model = &m_fishModels.back();
     info.scale = 1.0f;
-    info.period = numbers[2];
-    info.extra = numbers[6];
+    info.period = species.numbers[2];
+    info.extra = species.numbers[6];
     info.kind = kind;
     m_fishInfos.push_back(info);
 }
 
 void CLevel::ReadFeature(const std::string& line) {
-    const size_t q1 = line.find('"');
-    const size_t q2 = q1 == std::string::npos ? q1 : line.find('"', q1 + 1);
-    double scale = 0;
-    int unused = 0, period = 0;
-    if (q2 == std::string::npos || q2 + 2 > line.size() ||
-        std::sscanf(line.c_str() + q2 + 2, "%lf, %d, %d", &scale, &unused, &period) != 3) {
-        std::fprintf(stderr, "Marrowfin: a feature line that does not read as \"model\", scale, n, period, \"texture\" is skipped: %s\n",
-                     line.c_str());
-        return;
-    }
-    const std::string rest = line.substr(q2 + 2);
-    const size_t t1 = rest.find('"');
-    const size_t t2 = t1 == std::string::npos ? t1 : rest.find('"', t1 + 1);
-    if (t2 == std::string::npos) {
-        std::fprintf(stderr, "Marrowfin: a feature line without a terrain texture is skipped: %s\n", line.c_str());
+    featureLine f;
+    if (!ReadFeatureLine(line, f)) {
+        platform::log::Notice("a feature line that does not read as \"model\", scale, n, period, \"texture\" is skipped: " +
+                              line);
         return;
     }
     if (!m_pTerrain) {
-        std::fprintf(stderr, "Marrowfin: the feature \"%s\" needs a terrain; it is skipped\n", line.c_str());
+        platform::log::Notice("a feature needs a terrain; it is skipped: " + line);
         return;
     }
     auto* feature = new CSeaFeature;
-    feature->PlaceOnTexture(line.substr(q1 + 1, q2 - q1 - 1), m_pTerrain->GetFrame()->GetModel(),
-                            rest.substr(t1 + 1, t2 - t1 - 1));
+    feature->PlaceOnTexture(f.model, m_pTerrain->GetFrame()->GetModel(), f.texture);
     m_creatures.push_back(feature);
-    feature->SetAnimationPeriod(static_cast<float>(period));
-    feature->RandomizeScale(static_cast<float>(scale));
+    feature->SetAnimationPeriod(static_cast<float>(f.period));
+    feature->RandomizeScale(static_cast<float>(f.scale));
 }
 
 void CLevel::CreateAquarium(const std::string& scriptPath) {
     SetCampaignTargets();
     CFileParser parser(scriptPath);
     if (!parser.IsOpen())
-        std::fprintf(stderr, "Marrowfin: the level script \"%s\" cannot be opened; the level has only the diver\n",
-                     scriptPath.c_str());
+        platform::log::Notice("the level script \"" + scriptPath + "\" cannot be opened; the level has only the diver");
 
     // Features stand on the terrain: they are placed once every section is read, so the
     // sections may come in any order.
@@ -352,7 +360,7 @@ void CLevel::CreateAquarium(const std::string& scriptPath) {
             try {
                 m_pTerrain = new CTerrain(lines);
             } catch (const std::exception& e) {
-                std::fprintf(stderr, "Marrowfin: the terrain of \"%s\" cannot be made (%s)\n", scriptPath.c_str(), e.what());
+                platform::log::Notice("the terrain of \"" + scriptPath + "\" cannot be made (" + e.what() + ")");
             }
         } else if (platform::EqualsNoCase(section, "AI")) {
             const std::string file = parser.ReadValue();
@@ -360,7 +368,7 @@ void CLevel::CreateAquarium(const std::string& scriptPath) {
                 platform::Archive ar(platform::fs::HostPath(file), platform::Archive::load, 4096);
                 FishAI()->Serialize(ar);
             } catch (const std::exception& e) {
-                std::fprintf(stderr, "Marrowfin: the behaviour file \"%s\" cannot be read (%s)\n", file.c_str(), e.what());
+                platform::log::Notice("the behaviour file \"" + file + "\" cannot be read (" + e.what() + "); the level has no fish");
             }
         }
     }
@@ -370,9 +378,9 @@ void CLevel::CreateAquarium(const std::string& scriptPath) {
     const std::vector<CFishAI::interact>& types = ai->GetInteracts();
     for (int t = 0; t < static_cast<int>(types.size()); ++t)
         if (types[static_cast<size_t>(t)].schoolSize > kMaxSchoolSize) {
-            std::fprintf(stderr, "Marrowfin: the school of \"%s\" (%d fish) is cut to %d\n",
-                         types[static_cast<size_t>(t)].name.c_str(), static_cast<int>(types[static_cast<size_t>(t)].schoolSize),
-                         kMaxSchoolSize);
+            platform::log::Notice("the school of \"" + types[static_cast<size_t>(t)].name + "\" (" +
+                                  std::to_string(types[static_cast<size_t>(t)].schoolSize) + " fish) is cut to " +
+                                  std::to_string(kMaxSchoolSize));
             ai->SetSchoolSize(t, kMaxSchoolSize);
         }
 
@@ -383,7 +391,7 @@ void CLevel::CreateAquarium(const std::string& scriptPath) {
         const size_t slash = model.find_last_of('\\');
         info.behaviour = ai->FindInteract(slash == std::string::npos ? model : model.substr(slash + 1));
         if (info.behaviour < 0)
-            std::fprintf(stderr, "Marrowfin: no behaviour type for the fish \"%s\"; none are made\n", model.c_str());
+            platform::log::Notice("no behaviour type for the fish \"" + model + "\"; none are made");
     }
     for (size_t i = m_fishInfos.size(); i-- > 0;) ai->SpawnSchool(m_fishInfos[i].behaviour, &m_fishInfos[i]);
     m_fishInfos.clear();

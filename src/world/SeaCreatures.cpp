@@ -2,6 +2,7 @@
 
 #include "platform/Crt.h"
 #include "platform/GlobalPtr.h"
+#include "platform/Log.h"
 #include "scene/Frame.h"
 #include "scene/Math3D.h"
 #include "scene/Model.h"
@@ -25,8 +26,7 @@ int CSeaCreatures::Load(const std::string& model, float scale) {
     m_strModel = model;
     m_pFrame = GlobalPtr<CRenderEngine>::Get()->CreateModelFrame(model);
     if (!m_pFrame) {
-        std::fprintf(stderr, "Marrowfin: the model \"%s\" cannot be loaded; the creature is left out\n",
-                     model.c_str());
+        platform::log::Notice("the model \"" + model + "\" cannot be loaded; the creature is not shown");
         return 0;
     }
     SetScale(scale);

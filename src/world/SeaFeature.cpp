@@ -2,6 +2,7 @@
 
 #include "platform/Crt.h"
 #include "platform/GlobalPtr.h"
+#include "platform/Log.h"
 #include "platform/Text.h"
 #include "scene/Frame.h"
 #include "scene/Math3D.h"
@@ -24,8 +25,7 @@ void CSeaFeature::PlaceOnTexture(const std::string& model, CModel* terrain, cons
             break;
         }
     if (tex < 0) {
-        std::fprintf(stderr, "Marrowfin: the terrain has no texture \"%s\"; the feature \"%s\" is not placed\n",
-                     texture.c_str(), model.c_str());
+        platform::log::Notice("the terrain has no texture \"" + texture + "\"; the feature \"" + model + "\" is not placed");
         return;
     }
 
@@ -49,7 +49,7 @@ void CSeaFeature::PlaceOnTexture(const std::string& model, CModel* terrain, cons
         try {
             copy = new CModelFile(model);
         } catch (const std::exception& e) {
-            std::fprintf(stderr, "Marrowfin: the feature model \"%s\" cannot be loaded (%s)\n", model.c_str(), e.what());
+            platform::log::Notice("the feature model \"" + model + "\" cannot be loaded (" + e.what() + ")");
             for (CModel* m : m_models) m->Release();
             m_models.clear();
             return;

@@ -2,6 +2,9 @@
 #include "world/test_fishai_util.h"
 
 #include "app/GameState.h"
+#include "device/test_display_fixture.h"
+#include "platform/gfx/Bmp.h"
+#include "platform/gfx/Png.h"
 #include "files/saved/GameRecords.h"
 #include "files/saved/Profile.h"
 #include "scene/Frame.h"
@@ -354,4 +357,70 @@ TEST(Level, NoDiverFactoryIsAClearError) {
     LevelScene s;
     SetDiverFactory(nullptr);
     EXPECT_THROW(s.level->Load("level"), CLevel::noDiver);
+}
+
+namespace {
+
+class LevelLoadingScreen : public DisplayTest {};
+
+} // namespace
+
+TEST_F(LevelLoadingScreen, EachStageFlipsTheCaptionWithOneMoreDot) {
+    ASSERT_EQ(m_dd->SetMode(nullptr, 640, 480, 16), DD_OK);
+    CSurface primary;
+    ASSERT_EQ(primary.CreatePrimary(1), 1);
+    const uint16_t orange = platform::Pack565(249, 164, 6);
+    std::vector<int> captionPixels;
+    int brightAbove = 0;
+    m_backend->onPresent = [&](uint64_t, const uint16_t* px, int w, int h) {
+        int n = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const uint16_t p = px[static_cast<size_t>(y) * w + x];
+                if (y >= 460 && x >= 64) n += p == orange;
+                else brightAbove += p != 0;
+            }
+        captionPixels.push_back(n);
+    };
+    {
+        LevelScene s;
+        testing::internal::CaptureStderr();
+        s.level->Load("level");
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("loading picture"), std::string::npos);
+    }
+    m_backend->onPresent = nullptr;
+    // Five stages, each a flip; "Loading Catalina Island" gains a dot at every stage after the
+    // first. Copying the last picture into the back buffer shows it once more. Without the
+    // picture the screen is black apart from the caption.
+    ASSERT_EQ(captionPixels.size(), 6u);
+    EXPECT_GT(captionPixels[0], 100);
+    for (size_t i = 1; i < 5; ++i) EXPECT_GT(captionPixels[i], captionPixels[i - 1]) << i;
+    EXPECT_EQ(captionPixels[5], captionPixels[4]);
+    EXPECT_EQ(brightAbove, 0);
+    primary.Release();
+}
+
+TEST_F(LevelLoadingScreen, FogColourIsTheLocationsPixelOfTheFogBitmap) {
+    LevelScene s;
+    // Six 16-pixel cells; cell 3 holds the colour at its centre row, the rest grey.
+    platform::RgbImage img;
+    img.width = 96;
+    img.height = 16;
+    img.rgb.assign(static_cast<size_t>(96 * 16 * 3), 0x80);
+    auto put = [&](int x, int y, uint8_t r, uint8_t g, uint8_t b) {
+        uint8_t* p = &img.rgb[static_cast<size_t>((y * 96 + x) * 3)];
+        p[0] = r, p[1] = g, p[2] = b;
+    };
+    put(3 * 16 + 8, 8, 0x21, 0x82, 0xC6);
+    std::filesystem::create_directories(s.dir.file("data/bitmaps"));
+    std::string err;
+    ASSERT_TRUE(platform::bmp::WriteFile24(s.dir.file("data/bitmaps/FogColours.bmp"), img, err)) << err;
+    g_nLocation = 3;
+    s.level->Load("level");
+    EXPECT_EQ(s.level->GetFogColour(), RGB(0x21, 0x82, 0xC6));
+    // A location past the bitmap's width keeps the colour it had.
+    g_nLocation = 6;
+    s.level->Load("level");
+    EXPECT_EQ(s.level->GetFogColour(), RGB(0x21, 0x82, 0xC6));
+    g_nLocation = 0;
 }

@@ -1,4 +1,5 @@
 #include "platform/fs/FileMapping.h"
+#include "platform/Log.h"
 
 #include "platform/fs/Files.h"
 
@@ -24,6 +25,7 @@ bool MapFile::Open(std::string_view gameName, MapAccess access) {
     }
     m_fd = fd;
     m_access = access;
+    log::Verbose("opened " + path);
     return true;
 }
 

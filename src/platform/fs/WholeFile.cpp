@@ -1,5 +1,7 @@
 #include "platform/fs/WholeFile.h"
 
+#include "platform/Log.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -39,6 +41,7 @@ bool readHost(const std::string& path, Bytes& out, size_t maxBytes, std::string*
         ::close(fd);
         return failWith(EFBIG);
     }
+    log::Verbose("read " + path);
     out.reserve(static_cast<size_t>(st.st_size));
     char buf[65536];
     for (;;) {

@@ -1,6 +1,7 @@
 #include "platform/gfx/Bmp.h"
 #include "platform/fs/WholeFile.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace platform::bmp {
@@ -215,6 +216,55 @@ bool ReadFile(const std::string& hostPath, Image565& out, std::string& error) {
         return false;
     }
     return true;
+}
+
+std::vector<uint8_t> Encode8(const IndexedImage& image) {
+    const uint32_t w = image.width > 0 ? uint32_t(image.width) : 0;
+    const uint32_t h = image.height > 0 ? uint32_t(image.height) : 0;
+    const uint32_t colours = uint32_t(std::min<size_t>(image.palette.size() / 3, 256));
+    const uint32_t rowBytes = (w + 3) & ~3u;
+    const uint32_t imageSize = rowBytes * h;
+    const uint32_t offset = 54 + colours * 4;
+    std::vector<uint8_t> out;
+    out.reserve(offset + imageSize);
+    auto u16 = [&](uint32_t v) {
+        out.push_back(uint8_t(v));
+        out.push_back(uint8_t(v >> 8));
+    };
+    auto u32 = [&](uint32_t v) {
+        u16(v & 0xFFFF);
+        u16(v >> 16);
+    };
+    out.push_back('B');
+    out.push_back('M');
+    u32(offset + imageSize);
+    u16(0);
+    u16(0);
+    u32(offset);
+    u32(40);
+    u32(w);
+    u32(h); // bottom-up
+    u16(1);
+    u16(8);
+    u32(0);
+    u32(imageSize);
+    u32(0);
+    u32(0);
+    u32(colours); // colours used
+    u32(0);
+    for (uint32_t i = 0; i < colours; ++i) {
+        out.push_back(image.palette[i * 3 + 2]);
+        out.push_back(image.palette[i * 3 + 1]);
+        out.push_back(image.palette[i * 3]);
+        out.push_back(0);
+    }
+    const bool complete = image.indices.size() >= size_t(w) * h;
+    for (uint32_t row = 0; row < h; ++row) {
+        const uint32_t y = h - 1 - row;
+        for (uint32_t x = 0; x < w; ++x) out.push_back(complete ? image.indices[size_t(y) * w + x] : 0);
+        for (uint32_t pad = w; pad < rowBytes; ++pad) out.push_back(0);
+    }
+    return out;
 }
 
 std::vector<uint8_t> Encode24(const RgbImage& image) {

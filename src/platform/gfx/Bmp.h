@@ -37,6 +37,18 @@ constexpr int kMaxDimension = 16384;
 bool Decode(const uint8_t* data, size_t size, Image565& out, std::string& error);
 bool ReadFile(const std::string& hostPath, Image565& out, std::string& error);
 
+// A palette picture: one index a pixel (rows top-down, pitch = width) into up to 256 colours.
+struct IndexedImage {
+    int width = 0, height = 0;
+    std::vector<uint8_t> indices;
+    std::vector<uint8_t> palette; // 3 bytes (R, G, B) a colour
+};
+
+// An uncompressed 8-bit bottom-up bitmap file of a palette picture (the palette as stored,
+// padded to the colours used; rows padded to 4 bytes). Indices past the palette are kept as
+// they are and read back as black by Decode.
+std::vector<uint8_t> Encode8(const IndexedImage& image);
+
 // An uncompressed 24-bit bottom-up bitmap file of an RGB picture (rows padded to 4 bytes,
 // resolution fields 0).
 std::vector<uint8_t> Encode24(const RgbImage& image);

@@ -56,7 +56,7 @@ RgbImage RgbFrom565(const uint16_t* pixels, int width, int height, int pitch) {
     return img;
 }
 
-bool WritePng(const std::string& hostPath, const RgbImage& image, std::string& error) {
+bool EncodePng(const RgbImage& image, std::vector<uint8_t>& out, std::string& error) {
     if (image.width <= 0 || image.height <= 0 ||
         image.rgb.size() != static_cast<size_t>(image.width) * image.height * 3) {
         error = "bad image size";
@@ -77,7 +77,7 @@ bool WritePng(const std::string& hostPath, const RgbImage& image, std::string& e
     }
     z.resize(zsize);
 
-    std::vector<uint8_t> out(kSignature, kSignature + 8);
+    out.assign(kSignature, kSignature + 8);
     std::vector<uint8_t> ihdr;
     put32(ihdr, static_cast<uint32_t>(image.width));
     put32(ihdr, static_cast<uint32_t>(image.height));
@@ -85,7 +85,12 @@ bool WritePng(const std::string& hostPath, const RgbImage& image, std::string& e
     chunk(out, "IHDR", ihdr);
     chunk(out, "IDAT", z);
     chunk(out, "IEND", {});
+    return true;
+}
 
+bool WritePng(const std::string& hostPath, const RgbImage& image, std::string& error) {
+    std::vector<uint8_t> out;
+    if (!EncodePng(image, out, error)) return false;
     FILE* f = std::fopen(hostPath.c_str(), "wb");
     if (!f) {
         error = "cannot write " + hostPath;

@@ -212,6 +212,25 @@ TEST(BmpWrite, TwentyFourBitFileReadsBack) {
     EXPECT_NE(error.find("missing.bmp"), std::string::npos);
 }
 
+TEST(BmpWrite, EightBitFileReadsBack) {
+    bmp::IndexedImage img;
+    img.width = 5; // 5 bytes a row, padded to 8
+    img.height = 2;
+    img.palette = {255, 0, 255, 10, 20, 30, 200, 100, 50};
+    img.indices = {0, 1, 2, 1, 0, 2, 2, 1, 7, 0}; // 7: past the palette
+    std::vector<uint8_t> f = bmp::Encode8(img);
+    ASSERT_EQ(f.size(), 54u + 3 * 4 + 2 * 8);
+    EXPECT_EQ(f[10], 54 + 12); // pixels after the three colours
+    EXPECT_EQ(f[28], 8);
+    EXPECT_EQ(f[46], 3); // colours used
+    EXPECT_EQ(f[54 + 4], 30); // colour 1 stored blue first
+    EXPECT_EQ(f[66], 2);      // first stored row: the bottom one
+    Image565 back = DecodeOk(f);
+    const uint16_t key = Pack565(255, 0, 255), c1 = Pack565(10, 20, 30), c2 = Pack565(200, 100, 50);
+    std::vector<uint16_t> want = {key, c1, c2, c1, key, c2, c2, c1, 0, key};
+    EXPECT_EQ(back.pixels, want);
+}
+
 TEST(BmpRead, DamagedFilesAreRefused) {
     const std::vector<uint8_t> good =
         MakeBmp(3, 2, 8, {0, 1, 2, 0, 2, 1, 0, 0}, Palette({kRed, kGreen, kBlue}), 0, 3);

@@ -15,6 +15,9 @@ void GenerateDivers(Output& out, Rng& rng);
 namespace pictures {
 void GenerateDivePictures(Output& out, Rng& rng); // pictures/Pictures.cpp
 } // namespace pictures
+namespace icon {
+void GenerateIcon(Output& out, Rng& rng); // icon/Icon.cpp
+} // namespace icon
 
 const std::vector<Generator>& Generators() {
     static const std::vector<Generator> list = {
@@ -25,6 +28,7 @@ const std::vector<Generator>& Generators() {
         {"world", "fish", "fish and shark models: in the water, in the handbook, on the pier", world::GenerateFish},
         {"world", "divers", "diver scripts and the spear", world::GenerateDivers},
         {"pictures", "dive-pictures", "the dive's and the pier's pictures: loading picture, fog colours", pictures::GenerateDivePictures},
+        {"desktop", "icon", "the program's icon for the desktop (PNG, 48, 128 and 256 pixels)", icon::GenerateIcon},
     };
     return list;
 }

@@ -1,5 +1,6 @@
 #include "content/lib/pictures/Pictures.h"
 
+#include "content/lib/pictures/Panel.h"
 #include "content/lib/world/Locations.h"
 #include "content/lib/world/Noise.h"
 #include "platform/gfx/Bmp.h"
@@ -21,6 +22,10 @@ namespace {
 
 void WriteBitmap(Output& out, const std::string& name, const Canvas& c) {
     out.Write(name, platform::bmp::Encode24(c.ToImage()));
+}
+
+void WriteBitmap8(Output& out, const std::string& name, const Canvas& c) {
+    out.Write(name, platform::bmp::Encode8(ToIndexed(c)));
 }
 
 // A diver seen from the side, head to the right, swimming down and forward: body, head and
@@ -59,6 +64,93 @@ void FishSilhouette(Canvas& c, float x, float y, float len, bool right, const Rg
 }
 
 } // namespace
+
+platform::bmp::IndexedImage ToIndexed(const Canvas& c) {
+    platform::RgbImage rgb = c.ToImage();
+    const size_t n = size_t(c.Width()) * size_t(c.Height());
+    // Boxes of colours split at the median of their widest channel until there are 255.
+    struct Box {
+        std::vector<uint32_t> colours; // packed 0xRRGGBB, with repeats
+    };
+    auto channel = [](uint32_t v, int k) { return int((v >> (16 - 8 * k)) & 0xFF); };
+    std::vector<Box> boxes(1);
+    for (size_t i = 0; i < n; ++i)
+        if (c.Opaque(int(i % size_t(c.Width())), int(i / size_t(c.Width()))))
+            boxes[0].colours.push_back(uint32_t(rgb.rgb[i * 3]) << 16 | uint32_t(rgb.rgb[i * 3 + 1]) << 8 | rgb.rgb[i * 3 + 2]);
+    if (boxes[0].colours.empty()) boxes.clear();
+    auto spread = [&](const Box& b, int& widest) {
+        int best = -1;
+        for (int k = 0; k < 3; ++k) {
+            int lo = 255, hi = 0;
+            for (uint32_t v : b.colours) {
+                lo = std::min(lo, channel(v, k));
+                hi = std::max(hi, channel(v, k));
+            }
+            if (hi - lo > best) {
+                best = hi - lo;
+                widest = k;
+            }
+        }
+        return best;
+    };
+    while (boxes.size() < 255) {
+        size_t pick = boxes.size();
+        int pickSpread = 0, pickChannel = 0;
+        for (size_t b = 0; b < boxes.size(); ++b) {
+            int k = 0, sp = spread(boxes[b], k);
+            if (sp > pickSpread) {
+                pickSpread = sp;
+                pick = b;
+                pickChannel = k;
+            }
+        }
+        if (pick == boxes.size()) break; // every box holds one colour
+        std::vector<uint32_t>& v = boxes[pick].colours;
+        std::sort(v.begin(), v.end(), [&](uint32_t a, uint32_t b) {
+            return channel(a, pickChannel) != channel(b, pickChannel) ? channel(a, pickChannel) < channel(b, pickChannel) : a < b;
+        });
+        size_t mid = v.size() / 2;
+        while (mid > 0 && channel(v[mid - 1], pickChannel) == channel(v[mid], pickChannel)) --mid;
+        if (mid == 0) {
+            mid = v.size() / 2;
+            while (mid < v.size() && channel(v[mid - 1], pickChannel) == channel(v[mid], pickChannel)) ++mid;
+        }
+        Box upper{std::vector<uint32_t>(v.begin() + long(mid), v.end())};
+        v.resize(mid);
+        boxes.push_back(std::move(upper));
+    }
+    platform::bmp::IndexedImage img;
+    img.width = c.Width();
+    img.height = c.Height();
+    img.palette = {255, 0, 255}; // index 0: the colour key
+    for (const Box& b : boxes) {
+        uint64_t sum[3] = {0, 0, 0};
+        for (uint32_t v : b.colours)
+            for (int k = 0; k < 3; ++k) sum[k] += uint64_t(channel(v, k));
+        uint8_t mean[3];
+        for (int k = 0; k < 3; ++k) mean[k] = uint8_t((sum[k] + b.colours.size() / 2) / b.colours.size());
+        if (world::IsKey565(mean[0], mean[1], mean[2])) mean[1] = 8;
+        img.palette.insert(img.palette.end(), mean, mean + 3);
+    }
+    img.indices.assign(n, 0);
+    for (size_t i = 0; i < n; ++i) {
+        if (!c.Opaque(int(i % size_t(c.Width())), int(i / size_t(c.Width())))) continue;
+        int best = 1, bestD = 1 << 30;
+        for (size_t p = 1; p * 3 < img.palette.size(); ++p) {
+            int d = 0;
+            for (int k = 0; k < 3; ++k) {
+                int e = int(rgb.rgb[i * 3 + size_t(k)]) - int(img.palette[p * 3 + size_t(k)]);
+                d += e * e;
+            }
+            if (d < bestD) {
+                bestD = d;
+                best = int(p);
+            }
+        }
+        img.indices[i] = uint8_t(best);
+    }
+    return img;
+}
 
 Canvas LoadingPicture(uint32_t seed) {
     const int W = 640, H = 480;
@@ -130,8 +222,36 @@ Canvas LoadingPicture(uint32_t seed) {
 }
 
 void GenerateDivePictures(Output& out, Rng& rng) {
-    WriteBitmap(out, "data\\bitmaps\\FogColours.bmp", world::FogColourBitmap());
-    WriteBitmap(out, "data\\bitmaps\\Loading.bmp", LoadingPicture(uint32_t(rng.Derive("Loading").Next() >> 32)));
+    const std::string dir = "data\\bitmaps\\";
+    WriteBitmap(out, dir + "FogColours.bmp", world::FogColourBitmap());
+    WriteBitmap(out, dir + "Loading.bmp", LoadingPicture(uint32_t(rng.Derive("Loading").Next() >> 32)));
+
+    WriteBitmap(out, dir + "DivePanel.bmp", PaintPanel({}));
+    Canvas exertion(9 * kExertionWidth, kPanelHeight), oxygen(9 * kOxygenWidth, kPanelHeight);
+    for (int level = 0; level < 9; ++level) {
+        PanelState st;
+        st.exertion = level;
+        st.oxygen = level;
+        Canvas p = PaintPanel(st);
+        for (int y = 0; y < kPanelHeight; ++y) {
+            for (int x = 0; x < kExertionWidth; ++x) exertion.Set(level * kExertionWidth + x, y, p.At(kExertionX + x, y));
+            for (int x = 0; x < kOxygenWidth; ++x) oxygen.Set(level * kOxygenWidth + x, y, p.At(kOxygenX + x, y));
+        }
+    }
+    WriteBitmap(out, dir + "ExertionStrip.bmp", exertion);
+    WriteBitmap(out, dir + "OxygenStrip.bmp", oxygen);
+    PanelState warn;
+    warn.clockWarning = warn.depthWarning = warn.compassWarning = true;
+    Canvas warned = PaintPanel(warn);
+    WriteBitmap(out, dir + "ClockWarning.bmp", Cut(warned, kClockX, 0, kSlotWidth, kPanelHeight));
+    WriteBitmap(out, dir + "DepthWarning.bmp", Cut(warned, kDepthX, 0, kSlotWidth, kPanelHeight));
+    WriteBitmap(out, dir + "CompassWarning.bmp", Cut(warned, kCompassX, 0, kSlotWidth, kPanelHeight));
+    WriteBitmap(out, dir + "TopBar.bmp", PaintTopBar());
+    WriteBitmap(out, dir + "PierPanel.bmp", PaintPierPanel());
+    WriteBitmap(out, dir + "CrosshairNone.bmp", PaintCrosshair(0));
+    WriteBitmap(out, dir + "CrosshairFish.bmp", PaintCrosshair(1));
+    WriteBitmap(out, dir + "CrosshairOther.bmp", PaintCrosshair(2));
+    WriteBitmap8(out, dir + "SpearGun.bmp", PaintGun());
 }
 
 } // namespace content::pictures
