@@ -78,6 +78,13 @@ private:
     size_t m_pos = 0;
 };
 
+// No game file has a position beyond a million units (the worlds are a few hundred across) or one
+// that is not a number: such a file is damage, and its numbers would overflow the transforms.
+constexpr float kMaxCoordinate = 1e6f;
+bool Plausible(const D3DVECTOR& v) {
+    return std::fabs(v.x) <= kMaxCoordinate && std::fabs(v.y) <= kMaxCoordinate && std::fabs(v.z) <= kMaxCoordinate;
+}
+
 void PutInt(std::vector<uint8_t>& out, int32_t v) {
     uint32_t u = static_cast<uint32_t>(v);
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(u >> (8 * i)));
@@ -110,7 +117,8 @@ ModelReadResult ReadModelFile(const uint8_t* data, size_t size, ModelData& out) 
         if (!r.Name(name)) return ModelReadResult::Damaged;
     if (!r.Count(n, 12)) return ModelReadResult::Damaged;
     out.vertices.resize(static_cast<size_t>(n));
-    for (D3DVECTOR& v : out.vertices) r.Vector(v);
+    for (D3DVECTOR& v : out.vertices)
+        if (!r.Vector(v) || !Plausible(v)) return ModelReadResult::Damaged;
     if (!r.Count(n, 8)) return ModelReadResult::Damaged;
     out.texCoords.resize(static_cast<size_t>(n));
     for (CModel::textureCoords& t : out.texCoords) r.Float(t.u), r.Float(t.v);
@@ -145,7 +153,8 @@ ModelReadResult ReadModelFile(const uint8_t* data, size_t size, ModelData& out) 
     for (std::string& name : out.frameNames) {
         if (!r.Name(name)) return ModelReadResult::Damaged;
         if (r.Left() < static_cast<uint64_t>(perFrame) * 12) return ModelReadResult::Damaged;
-        for (int32_t i = 0; i < perFrame; ++i) r.Vector(out.frameVertices[k++]);
+        for (int32_t i = 0; i < perFrame; ++i)
+            if (!r.Vector(out.frameVertices[k]) || !Plausible(out.frameVertices[k++])) return ModelReadResult::Damaged;
     }
     return ModelReadResult::Ok;
 }

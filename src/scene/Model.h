@@ -186,7 +186,8 @@ struct ModelData {
 enum class ModelReadResult {
     Ok,          // a mesh (with or without frames)
     NotAMesh,    // the mesh tag is not there: an empty model
-    Damaged,     // shorter than its counts announce, or counts or indices out of range
+    Damaged,     // shorter than its counts announce, counts or indices out of range, or a position
+                 // that is not a number or lies beyond a million units
 };
 
 // Reads the bytes of a ".model" file field by field.

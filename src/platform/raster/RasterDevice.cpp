@@ -349,7 +349,8 @@ inline void DrawTriangle(DrawPlan& p, FlatColour& fc, const D3DLVERTEX* src, con
     int n = ClipPolygon(poly, 3, static_cast<uint16_t>((o0 | o1 | o2) & kNeedsClip), c);
     if (n < 3) return;
     ScreenVert sv[16];
-    for (int k = 0; k < n; ++k) sv[k] = Project(poly[k], c, uShift, vShift);
+    for (int k = 0; k < n; ++k)
+        if (!Project(poly[k], c, uShift, vShift, sv[k])) return;
     for (int k = 1; k + 1 < n; ++k) {
         if (Setup(c, &sv[0], &sv[k], &sv[k + 1], shade, s)) {
             ++c.stats->trianglesDrawn;
@@ -408,6 +409,12 @@ HRESULT RasterDevice::PlanDraw(DrawPlan& p, bool& drawable) {
     c.gR = c.clipR + gx;
     c.gB = c.clipB - gy;
     c.gT = c.clipT + gy;
+    // Twice the guard band around the viewport: room for rounding, and far from the limits of
+    // the fixed-point set-up.
+    c.limL = static_cast<float>(vp.dwX) - 2 * kGuardPixels;
+    c.limR = static_cast<float>(vp.dwX + vp.dwWidth) + 2 * kGuardPixels;
+    c.limT = static_cast<float>(vp.dwY) - 2 * kGuardPixels;
+    c.limB = static_cast<float>(vp.dwY + vp.dwHeight) + 2 * kGuardPixels;
     c.cull = m_renderStates[D3DRENDERSTATE_CULLMODE];
     c.stats = &m_stats;
 

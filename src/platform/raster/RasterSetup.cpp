@@ -159,9 +159,12 @@ int ClipPolygon(RasterClipVertex* poly, int n, uint16_t mask, const DrawCtx& c) 
     return n;
 }
 
-ScreenVert Project(const RasterClipVertex& v, const DrawCtx& c, float uShift, float vShift) {
-    ScreenVert s;
+bool Project(const RasterClipVertex& v, const DrawCtx& c, float uShift, float vShift, ScreenVert& s) {
     const float rhw = 1.0f / v.w;
+    const float x = v.x * rhw * c.scaleX + c.offX, y = v.y * rhw * c.scaleY + c.offY;
+    // A clipped corner lies in the guard band; one that does not (the clip's arithmetic lost to
+    // huge coordinates, or NaN) cannot be snapped to fixed point.
+    if (!(x >= c.limL && x <= c.limR && y >= c.limT && y <= c.limB)) return false;
     s.at[kAz] = ClampF((v.z * rhw * c.zScale + c.zOff), 0.0f, 1.0f) * 65535.0f;
     s.at[kArhw] = rhw;
     s.at[kAuw] = (v.u - uShift) * rhw;
@@ -170,9 +173,9 @@ ScreenVert Project(const RasterClipVertex& v, const DrawCtx& c, float uShift, fl
     s.at[kAg] = v.g;
     s.at[kAb] = v.b;
     s.at[kAa] = v.a;
-    s.fx = Snap(v.x * rhw * c.scaleX + c.offX);
-    s.fy = Snap(v.y * rhw * c.scaleY + c.offY);
-    return s;
+    s.fx = Snap(x);
+    s.fy = Snap(y);
+    return true;
 }
 
 // Outcodes and screen positions of n vertices. A screen position is only meaningful for a
@@ -188,7 +191,7 @@ void Transform(const D3DLVERTEX* src, const uint32_t* idx, int n, const D3DMATRI
         if constexpr (INDEXED)
             return idx[i];
         else
-            return static_cast<size_t>(i);
+            return (void)idx, static_cast<size_t>(i);
     };
     int i = 0;
 #if defined(__SSE2__)
