@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <stdexcept>
@@ -22,11 +23,28 @@ namespace {
 class SdlBackend : public Backend {
 public:
     SdlBackend() {
-        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0)
+        const char* chosen = std::getenv("SDL_VIDEODRIVER");
+        const bool anyDisplay = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || (chosen && *chosen);
+        if (!anyDisplay)
+            throw std::runtime_error("no display found (neither DISPLAY nor WAYLAND_DISPLAY is set); start the "
+                                     "game from a desktop session, or use --headless");
+        // The display libraries say why a display cannot be reached in their own words; we say it once.
+        int savedStderr = log::IsVerbose() ? -1 : QuietStderr();
+        bool started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) == 0;
+        RestoreStderr(savedStderr);
+        if (!started)
             throw std::runtime_error(std::string("no display found (") + SDL_GetError() +
                                      "); start the game from a desktop session, or use --headless");
+        // SDL falls back to drivers that show nothing; only take them when asked for by name.
+        const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+        if (!(chosen && *chosen) && (driver == "offscreen" || driver == "dummy")) {
+            SDL_Quit();
+            throw std::runtime_error("no display found (cannot open " +
+                                     std::string(std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "the display") +
+                                     "); start the game from a desktop session, or use --headless");
+        }
         m_start = SDL_GetTicks64();
-        log::Step(std::string("video driver ") + SDL_GetCurrentVideoDriver());
+        log::Step("video driver " + driver);
         m_input.swapButtons = input::SwapButtonsSettingFromEnvironment();
         // A game controller is optional: without the subsystem there is simply none.
         m_hasControllers = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
