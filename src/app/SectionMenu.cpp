@@ -1,32 +1,34 @@
 #include "app/SectionMenu.h"
 
 #include "app/GameState.h"
-#include "app/GlobalInfo.h"
-#include "app/Placeholder.h"
-#include "platform/window/Window.h"
+#include "app/MainFrame.h"
 #include "files/saved/GameRecords.h"
-#include "platform/Input.h"
-
-using namespace placeholder;
+#include "menu/MenuGlobal.h"
+#include "menu/screens/DlgMainMenu.h"
+#include "platform/window/Window.h"
 
 CSectionMenu::CSectionMenu(CMainFrame* parent) : m_pParent(parent) {
     m_nKind = kMenu;
     if (!GlobalPtr<CGameRecords>::Exists()) new CGameRecords(); // lives until the process ends
+    m_pMenuGlobal = new CMenuGlobal(kSettingsFile);
+    m_pMenuGlobal->Activate(m_pParent);
+    m_pMainMenu = new CDlgMainMenu(m_pParent);
     m_nKind = kMenu;
-    platform::input::CapturePointer(false); // the menus' pointer is the system pointer
 }
 
-CSectionMenu::~CSectionMenu() = default;
+CSectionMenu::~CSectionMenu() {
+    delete m_pMainMenu;
+    m_pMainMenu = nullptr;
+    delete m_pMenuGlobal;
+    m_pMenuGlobal = nullptr;
+}
 
 void CSectionMenu::RunFrame() {
-    ++m_nFrames;
-    DrawNotice(RGB(8, 40, 72), ResourceString(57344), "Press Enter to dive at " + ResourceString(250 + static_cast<UINT>(g_nLocation)),
-               "Press Escape to quit");
-    switch (KeyPressed()) {
-    case VK_RETURN: m_nResult = 1; break;
-    case VK_ESCAPE: m_nResult = 2; break;
+    m_pMenuGlobal->DoFrame();
+    if (m_pMenuGlobal->GetCurrentDialog() != m_pParent) return;
+    switch (m_pMainMenu->GetResult()) {
+    case 1: g_nSectionState = SECTION_FINISHED; break;
+    case 2: PostQuitMessage(0); break;
     default: break;
     }
-    if (m_nResult == 1) g_nSectionState = SECTION_FINISHED;
-    else if (m_nResult == 2) PostQuitMessage(0);
 }

@@ -1,19 +1,21 @@
-// The menu section.
+// The menu section: the menu globals and the main menu on the main frame window.
 #pragma once
 
 #include "app/GameSection.h"
 
 class CMainFrame;
+class CMenuGlobal;
+class CDlgMainMenu;
 
-// Placeholder menu section: a title screen until the menu screens are built. Enter leaves the
-// menu (a dive follows), Escape quits the program.
 class CSectionMenu : public CGameSection {
 public:
     explicit CSectionMenu(CMainFrame* parent);
     ~CSectionMenu() override;
     void RunFrame() override;
 
+    CMenuGlobal* m_pMenuGlobal = nullptr;
+    CDlgMainMenu* m_pMainMenu = nullptr;
     CMainFrame* m_pParent = nullptr;
-    int m_nResult = 0; // the main menu's result: 1 leave the menu, 2 quit
-    int m_nFrames = 0;
+
+    static constexpr const char* kSettingsFile = "menuData\\Global.nfo";
 };

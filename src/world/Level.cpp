@@ -272,45 +272,55 @@ void CLevel::CreateDiver() {
     diver->SetDifficulty(skill == 1 ? 3.0f : skill == 2 ? 2.0f : 4.0f);
 }
 
-void CLevel::ReadSpecies(const std::string& text, int kind) {
-    std::string line = text, name, model;
-    if (!TakeQuoted(line, name) || !TakeQuoted(line, model)) {
-        platform::log::Notice("a fish line without a name and a model is skipped: " + text);
-        return;
-    }
-    float numbers[7] = {0, 0, 0, 0, 0, 0, 0};
-    for (float& n : numbers) {
+bool CLevel::ReadSpeciesLine(const std::string& text, speciesLine& out) {
+    std::string line = text;
+    if (!TakeQuoted(line, out.name) || !TakeQuoted(line, out.model)) return false;
+    for (float& n : out.numbers) {
         n = static_cast<float>(std::atof(line.c_str()));
         const size_t comma = line.find(',');
         line = comma == std::string::npos ? std::string() : TrimLeft(line.substr(comma + 1));
     }
-    m_fishNames.push_back(name);
-    m_fishModels.push_back(model);
+    return true;
+}
+
+bool CLevel::ReadFeatureLine(const std::string& line, featureLine& out) {
+    const size_t q1 = line.find('"');
+    const size_t q2 = q1 == std::string::npos ? q1 : line.find('"', q1 + 1);
+    if (q2 == std::string::npos || q2 + 2 > line.size() ||
+        std::sscanf(line.c_str() + q2 + 2, "%lf, %d, %d", &out.scale, &out.unused, &out.period) != 3)
+        return false;
+    const std::string rest = line.substr(q2 + 2);
+    const size_t t1 = rest.find('"');
+    const size_t t2 = t1 == std::string::npos ? t1 : rest.find('"', t1 + 1);
+    if (t2 == std::string::npos) return false;
+    out.model = line.substr(q1 + 1, q2 - q1 - 1);
+    out.texture = rest.substr(t1 + 1, t2 - t1 - 1);
+    return true;
+}
+
+void CLevel::ReadSpecies(const std::string& text, int kind) {
+    speciesLine species;
+    if (!ReadSpeciesLine(text, species)) {
+        platform::log::Notice("a fish line without a name and a model is skipped: " + text);
+        return;
+    }
+    m_fishNames.push_back(species.name);
+    m_fishModels.push_back(species.model);
     fishCreateInfo info;
     info.name = &m_fishNames.back();
     info.model = &m_fishModels.back();
     info.scale = 1.0f;
-    info.period = numbers[2];
-    info.extra = numbers[6];
+    info.period = species.numbers[2];
+    info.extra = species.numbers[6];
     info.kind = kind;
     m_fishInfos.push_back(info);
 }
 
 void CLevel::ReadFeature(const std::string& line) {
-    const size_t q1 = line.find('"');
-    const size_t q2 = q1 == std::string::npos ? q1 : line.find('"', q1 + 1);
-    double scale = 0;
-    int unused = 0, period = 0;
-    if (q2 == std::string::npos || q2 + 2 > line.size() ||
-        std::sscanf(line.c_str() + q2 + 2, "%lf, %d, %d", &scale, &unused, &period) != 3) {
-        platform::log::Notice("a feature line that does not read as \"model\", scale, n, period, \"texture\" is skipped: " + line);
-        return;
-    }
-    const std::string rest = line.substr(q2 + 2);
-    const size_t t1 = rest.find('"');
-    const size_t t2 = t1 == std::string::npos ? t1 : rest.find('"', t1 + 1);
-    if (t2 == std::string::npos) {
-        platform::log::Notice("a feature line without a terrain texture is skipped: " + line);
+    featureLine f;
+    if (!ReadFeatureLine(line, f)) {
+        platform::log::Notice("a feature line that does not read as \"model\", scale, n, period, \"texture\" is skipped: " +
+                              line);
         return;
     }
     if (!m_pTerrain) {
@@ -318,11 +328,10 @@ void CLevel::ReadFeature(const std::string& line) {
         return;
     }
     auto* feature = new CSeaFeature;
-    feature->PlaceOnTexture(line.substr(q1 + 1, q2 - q1 - 1), m_pTerrain->GetFrame()->GetModel(),
-                            rest.substr(t1 + 1, t2 - t1 - 1));
+    feature->PlaceOnTexture(f.model, m_pTerrain->GetFrame()->GetModel(), f.texture);
     m_creatures.push_back(feature);
-    feature->SetAnimationPeriod(static_cast<float>(period));
-    feature->RandomizeScale(static_cast<float>(scale));
+    feature->SetAnimationPeriod(static_cast<float>(f.period));
+    feature->RandomizeScale(static_cast<float>(f.scale));
 }
 
 void CLevel::CreateAquarium(const std::string& scriptPath) {

@@ -101,6 +101,23 @@ public:
     };
     static const soundEntry kSounds[SOUND_COUNT];
 
+    // A species line: "name", "model", then seven numbers, each as atof reads it, 0 when the
+    // line has run out. False without two quoted texts.
+    struct speciesLine {
+        std::string name, model;
+        float numbers[7] = {0, 0, 0, 0, 0, 0, 0};
+    };
+    static bool ReadSpeciesLine(const std::string& line, speciesLine& out);
+    // A feature line: "model", scale, an unused number, period, "texture". False when the
+    // numbers do not scan or the texture is missing.
+    struct featureLine {
+        std::string model, texture;
+        double scale = 0;
+        int unused = 0;
+        int period = 0;
+    };
+    static bool ReadFeatureLine(const std::string& line, featureLine& out);
+
     // The largest school the level creates; a behaviour file asking for more is capped.
     static constexpr int kMaxSchoolSize = 200;
 

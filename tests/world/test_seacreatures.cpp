@@ -175,3 +175,30 @@ TEST(SeaCreatures, MissingModelLeavesACreatureThatDoesNothing) {
     f.Update();
     EXPECT_EQ(f.GetPosition(), (D3DVECTOR{0, 0, 0}));
 }
+
+TEST(Swimming, HiddenCreatureMovesCheaplyBetweenTheBedAndTheSurface) {
+    CreatureScene s;
+    Fish f({0, -20, 0});
+    f.SetSpeed(15); // one unit per move
+    f.GetFrame()->SetVisible(false);
+    const D3DVECTOR forward = f.GetFrame()->GetDirection();
+    f.SetDesiredDirection(0, 0, 0);
+    // No steering: it moves by the desired direction less the frame's forward axis.
+    f.Move();
+    const D3DVECTOR moved = f.GetPosition() - D3DVECTOR{0, -20, 0};
+    EXPECT_NEAR(moved.x, -forward.x, 1e-5f);
+    EXPECT_NEAR(moved.z, -forward.z, 1e-5f);
+    EXPECT_EQ(f.GetFrame()->GetPosition(), (D3DVECTOR{0, -20, 0})); // the frame stays
+    EXPECT_FLOAT_EQ(f.GetYawRate(), 0);
+    // Pushed down hard, it stops at its clearance over the bed; pushed up, at the surface.
+    for (int i = 0; i < 40; ++i) {
+        f.SetDesiredDirection(0, -5, 0);
+        f.Move();
+    }
+    EXPECT_FLOAT_EQ(f.GetPosition().y, -40 + f.GetClearance());
+    for (int i = 0; i < 60; ++i) {
+        f.SetDesiredDirection(0, 5, 0);
+        f.Move();
+    }
+    EXPECT_FLOAT_EQ(f.GetPosition().y, 0);
+}

@@ -39,6 +39,12 @@ void MappedFile::Close() {
 
 namespace {
 
+constexpr int kFormatPcm = 1;
+constexpr int kFormatExtensible = 0xFFFE;
+// The PCM sub-format's identifier, 00000001-0000-0010-8000-00AA00389B71, as stored.
+constexpr uint8_t kSubFormatPcm[16] = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
+                                       0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+
 bool fail(std::string* error, const char* why) {
     if (error) *error = why;
     return false;
@@ -65,9 +71,19 @@ bool Parse(const uint8_t* bytes, size_t size, PcmInfo& out, std::string* error) 
             out.samplesPerSec = static_cast<int>(platform::GetLE32(body + 4));
             out.bitsPerSample = platform::GetLE16(body + 14);
             haveFmt = true;
+            // The extensible header: PCM when its sub-format is, with every bit of the
+            // container used (as other tools write 8- and 16-bit files).
+            if (tag == kFormatExtensible) {
+                if (len < 40 || avail < 40 || platform::GetLE16(body + 16) < 22)
+                    return fail(error, "short extensible format chunk");
+                const int valid = platform::GetLE16(body + 18);
+                if (std::memcmp(body + 24, kSubFormatPcm, 16) == 0 &&
+                    (valid == 0 || valid == out.bitsPerSample))
+                    tag = kFormatPcm;
+            }
         } else if (std::memcmp(chunk, "data", 4) == 0) {
             if (!haveFmt) return fail(error, "data before the format chunk");
-            if (tag != 1) return fail(error, "not PCM samples");
+            if (tag != kFormatPcm) return fail(error, "not PCM samples");
             if (out.channels < 1 || out.channels > 2) return fail(error, "only mono and stereo play");
             if (out.bitsPerSample != 8 && out.bitsPerSample != 16) return fail(error, "only 8 and 16 bits play");
             if (out.samplesPerSec < 1000 || out.samplesPerSec > 200000) return fail(error, "odd sample rate");

@@ -23,6 +23,7 @@ namespace platform {
 namespace {
 
 constexpr int kMaxSide = 4096;
+constexpr int kPitchAlign = 32; // pixels of a picture row in the frame buffer
 constexpr size_t kMaxQueuedPackets = 256;
 constexpr size_t kAudioAheadFrames = kMixerRate / 4;    // keep a quarter second of sound ready
 constexpr size_t kMaxQueuedAudioFrames = kMixerRate * 5; // older sound is dropped past this
@@ -184,12 +185,14 @@ struct VideoClip::Impl {
         sws = sws_getCachedContext(sws, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), width,
                                    height, AV_PIX_FMT_RGB565LE, SWS_BILINEAR, nullptr, nullptr, nullptr);
         if (!sws) return false;
+        // The converter works in blocks of pixels and may write past the width: rows get room
+        // for whole blocks (64 bytes), and the last row too.
         out.width = width;
         out.height = height;
-        out.pitch = width;
-        out.pixels.assign(static_cast<size_t>(width) * height, 0);
+        out.pitch = (width + kPitchAlign - 1) / kPitchAlign * kPitchAlign;
+        out.pixels.assign(static_cast<size_t>(out.pitch) * height, 0);
         uint8_t* dst[4] = {reinterpret_cast<uint8_t*>(out.pixels.data()), nullptr, nullptr, nullptr};
-        int dstStride[4] = {width * 2, 0, 0, 0};
+        int dstStride[4] = {out.pitch * 2, 0, 0, 0};
         sws_scale(sws, frame->data, frame->linesize, 0, height, dst, dstStride);
         return true;
     }
@@ -202,7 +205,7 @@ bool VideoClip::Open(const std::string& hostPath, std::string* error) {
     Close();
     quietFfmpeg();
     auto fail = [&](const char* why) {
-        if (error) *error = why;
+        if (error) *error = "\"" + hostPath + "\": " + why;
         m_impl.reset();
         return false;
     };

@@ -66,8 +66,8 @@ private:
 
 struct ClipOptions {
     enum class Codec { Mpeg4, Mjpeg };
-    int width = 320;  // even
-    int height = 240; // even
+    int width = 320;  // 1 to 4096
+    int height = 240;
     int framesPerSecond = 15;
     Codec codec = Codec::Mpeg4;
     int quality = 4;          // 1 best .. 31 worst

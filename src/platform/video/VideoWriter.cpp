@@ -28,6 +28,10 @@ struct ClipWriter::Impl {
     int64_t nextPicture = 0;
     int64_t nextSample = 0;
     std::vector<int16_t> pendingAudio; // samples not yet made into a frame
+    // The picture being converted, in rows of whole 64-byte blocks with one spare row: the
+    // converter reads in blocks and past the width.
+    std::vector<uint8_t> rgb;
+    int rgbPitch = 0;
     bool headerWritten = false;
     bool failed = false;
 
@@ -82,8 +86,8 @@ bool ClipWriter::Open(const std::string& hostPath, const ClipOptions& o, std::st
         m_impl.reset();
         return false;
     };
-    if (o.width <= 0 || o.height <= 0 || (o.width & 1) || (o.height & 1) || o.width > 4096 || o.height > 4096)
-        return fail("the picture size must be even and at most 4096");
+    if (o.width <= 0 || o.height <= 0 || o.width > 4096 || o.height > 4096)
+        return fail("the picture size must be from 1 to 4096");
     if (o.framesPerSecond <= 0 || o.framesPerSecond > 120) return fail("odd frame rate");
     if (o.audioChannels < 0 || o.audioChannels > 2 || (o.audioChannels && (o.audioRate < 1000 || o.audioRate > 192000)))
         return fail("odd sound format");
@@ -164,8 +168,13 @@ bool ClipWriter::AddFrameRgb24(const uint8_t* rgb, int pitchBytes) {
                                  w.options.height, w.video->pix_fmt, SWS_BICUBIC | SWS_ACCURATE_RND | SWS_BITEXACT,
                                  nullptr, nullptr, nullptr);
     if (!w.sws || av_frame_make_writable(w.picture) < 0) return !(w.failed = true);
-    const uint8_t* src[4] = {rgb, nullptr, nullptr, nullptr};
-    int srcStride[4] = {pitchBytes, 0, 0, 0};
+    const size_t rowBytes = static_cast<size_t>(w.options.width) * 3;
+    w.rgbPitch = static_cast<int>((rowBytes + 63) / 64 * 64);
+    w.rgb.assign(static_cast<size_t>(w.rgbPitch) * (w.options.height + 1), 0);
+    for (int y = 0; y < w.options.height; ++y)
+        std::memcpy(&w.rgb[static_cast<size_t>(y) * w.rgbPitch], rgb + static_cast<ptrdiff_t>(y) * pitchBytes, rowBytes);
+    const uint8_t* src[4] = {w.rgb.data(), nullptr, nullptr, nullptr};
+    int srcStride[4] = {w.rgbPitch, 0, 0, 0};
     sws_scale(w.sws, src, srcStride, 0, w.options.height, w.picture->data, w.picture->linesize);
     w.picture->pts = w.nextPicture++;
     if (!w.Encode(w.video, w.videoStream, w.picture)) w.failed = true;

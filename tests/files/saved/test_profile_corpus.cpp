@@ -5,7 +5,7 @@
 #include "files/saved/GameRecords.h"
 #include "files/saved/Profile.h"
 #include "files/saved/SavedGame.h"
-#include "support/TestUtil.h"
+#include "support/SeedCorpus.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -103,24 +103,10 @@ std::map<std::string, std::string> controlsSeeds() {
             {"wrong_identifier.bin", wrongId}, {"cut_short.bin", custom.substr(0, 300)}};
 }
 
-void checkOrWrite(const std::string& target, const std::map<std::string, std::string>& seeds) {
-    std::filesystem::path dir = std::filesystem::path(MF_SOURCE_DIR) / "fuzz" / "corpus" / target;
-    const char* rewrite = std::getenv("MF_REWRITE_CORPUS");
-    for (const auto& [name, bytes] : seeds) {
-        std::filesystem::path file = dir / name;
-        if (rewrite && std::string(rewrite) == "1") {
-            std::filesystem::create_directories(dir);
-            std::ofstream(file, std::ios::binary) << bytes;
-            continue;
-        }
-        EXPECT_EQ(testutil::readFile(file.string()), bytes) << file;
-    }
-}
-
 } // namespace
 
 TEST(ProfileSeedCorpora, AreWhatTheWritersMake) {
-    checkOrWrite("fuzz_profile", profileSeeds());
-    checkOrWrite("fuzz_savegame", savedGameSeeds());
-    checkOrWrite("fuzz_controls", controlsSeeds());
+    testutil::CheckOrWriteCorpus("fuzz_profile", profileSeeds());
+    testutil::CheckOrWriteCorpus("fuzz_savegame", savedGameSeeds());
+    testutil::CheckOrWriteCorpus("fuzz_controls", controlsSeeds());
 }

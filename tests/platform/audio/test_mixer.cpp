@@ -345,6 +345,60 @@ TEST(Wav, BuildAndParseRoundTrip) {
     EXPECT_FALSE(wav::Parse(nullptr, 0, info));
 }
 
+// The extensible header as other tools write it: 16-bit PCM plays; other sub-formats and
+// samples that do not fill their container do not.
+TEST(Wav, ExtensibleHeaderWithPcmPlays) {
+    const uint8_t pcm[16] = {1, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71};
+    auto file = [&](int channels, int bits, int validBits, const uint8_t* sub, int cbSize = 22) {
+        std::vector<uint8_t> f;
+        auto put16 = [&](int v) { f.push_back(uint8_t(v)); f.push_back(uint8_t(v >> 8)); };
+        auto put32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) f.push_back(uint8_t(v >> (8 * i))); };
+        put16(0xFFFE);
+        put16(channels);
+        put32(44100);
+        put32(44100u * channels * bits / 8);
+        put16(channels * bits / 8);
+        put16(bits);
+        put16(cbSize);
+        put16(validBits);
+        put32(channels == 2 ? 3 : 4); // speaker mask
+        f.insert(f.end(), sub, sub + 16);
+        std::vector<uint8_t> out = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'};
+        auto fmt = chunk("fmt ", f);
+        auto data = chunk("data", std::vector<uint8_t>(400, 9));
+        out.insert(out.end(), fmt.begin(), fmt.end());
+        out.insert(out.end(), data.begin(), data.end());
+        return out;
+    };
+    wav::PcmInfo info;
+    for (int bits : {8, 16}) {
+        SCOPED_TRACE(bits);
+        auto stereo = file(2, bits, bits, pcm);
+        ASSERT_TRUE(wav::Parse(stereo.data(), stereo.size(), info));
+        EXPECT_EQ(info.channels, 2);
+        EXPECT_EQ(info.bitsPerSample, bits);
+        EXPECT_EQ(info.samplesPerSec, 44100);
+        EXPECT_EQ(info.dataSize, 400u);
+        auto mono = file(1, bits, 0, pcm); // no valid-bits count: the container's
+        EXPECT_TRUE(wav::Parse(mono.data(), mono.size(), info));
+    }
+    uint8_t floats[16];
+    std::memcpy(floats, pcm, 16);
+    floats[0] = 3;
+    std::string why;
+    for (const auto& bad : {file(2, 16, 16, floats), file(2, 16, 12, pcm), file(2, 24, 24, pcm),
+                            file(2, 16, 16, pcm, 0)}) {
+        EXPECT_FALSE(wav::Parse(bad.data(), bad.size(), info, &why));
+        EXPECT_FALSE(why.empty());
+    }
+    // A format chunk too short for the extension.
+    auto cut = file(2, 16, 16, pcm);
+    cut.erase(cut.begin() + 12 + 8 + 18, cut.begin() + 12 + 8 + 40);
+    cut[16] = 18;
+    EXPECT_FALSE(wav::Parse(cut.data(), cut.size(), info, &why));
+    EXPECT_EQ(why, "short extensible format chunk");
+}
+
 TEST(Wav, MappedFileAndWriter) {
     testutil::TempDir dir;
     std::vector<int16_t> s(100, 5);

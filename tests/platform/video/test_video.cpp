@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
 using namespace platform;
 
@@ -126,6 +127,51 @@ TEST_P(VideoTest, ClipSoundGoesThroughTheMixerUntilStopped) {
     EXPECT_EQ(rms(render(2205)), 0.0);
 }
 
+// Clips of any size, as other tools make them: every column of every picture is decoded, and
+// the conversion stays inside the frame buffer (run under the address sanitizer).
+TEST_P(VideoTest, ClipsOfOddSizesShowEveryColumn) {
+    const struct {
+        int w, h;
+    } sizes[] = {{161, 121}, {162, 120}, {170, 96}, {318, 240}, {33, 17}, {1, 1}, {2, 3}, {63, 48}, {64, 48}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));
+        ClipOptions o;
+        o.width = size.w;
+        o.height = size.h;
+        o.codec = GetParam();
+        o.audioChannels = 0;
+        const std::string path = dir.file("odd.avi");
+        ClipWriter w;
+        std::string err;
+        ASSERT_TRUE(w.Open(path, o, &err)) << err;
+        // Light grey with a white right-hand column and bottom row.
+        std::vector<uint16_t> px(static_cast<size_t>(size.w) * size.h, to565(200, 200, 200));
+        for (int y = 0; y < size.h; ++y) px[static_cast<size_t>(y) * size.w + size.w - 1] = 0xFFFF;
+        for (int x = 0; x < size.w; ++x) px[static_cast<size_t>(size.h - 1) * size.w + x] = 0xFFFF;
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(w.AddFrame(px.data(), size.w));
+        ASSERT_TRUE(w.Close(&err)) << err;
+
+        VideoClip clip;
+        ASSERT_TRUE(clip.Open(path, &err)) << err;
+        clip.Start();
+        int frames = 0;
+        while (clip.Update()) {
+            const VideoFrame& f = clip.Frame();
+            ASSERT_EQ(f.width, size.w);
+            ASSERT_EQ(f.height, size.h);
+            ASSERT_GE(f.pitch, size.w);
+            ASSERT_GE(f.pixels.size(), static_cast<size_t>(f.pitch) * size.h);
+            for (int y = 0; y < size.h; ++y)
+                for (int x = 0; x < size.w; ++x) {
+                    uint16_t p = f.pixels[static_cast<size_t>(y) * f.pitch + x];
+                    ASSERT_GE(((p >> 5) & 63) << 2, 150) << "pixel " << x << "," << y << " frame " << frames;
+                }
+            ++frames;
+        }
+        EXPECT_EQ(frames, 3);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Codecs, VideoTest,
                          ::testing::Values(ClipOptions::Codec::Mpeg4, ClipOptions::Codec::Mjpeg),
                          [](const auto& info) {
@@ -153,8 +199,11 @@ TEST(Video, WriterRefusesOddSettings) {
     testutil::TempDir dir;
     ClipWriter w;
     ClipOptions o;
-    o.width = 63;
+    o.width = 0;
     std::string err;
+    EXPECT_FALSE(w.Open(dir.file("x.avi"), o, &err));
+    EXPECT_FALSE(err.empty());
+    o.width = 4097;
     EXPECT_FALSE(w.Open(dir.file("x.avi"), o, &err));
     EXPECT_FALSE(err.empty());
     o.width = 64;
@@ -177,12 +226,13 @@ TEST(Video, MissingOrDamagedClipsAreRefused) {
     std::vector<int16_t> s(1000, 100);
     ASSERT_TRUE(wav::Write16(dir.file("sound.avi"), s.data(), s.size(), 1, 22050));
     dir.write("empty.avi", "");
-    for (const char* name : {"missing.avi", "junk.avi", "head.avi", "sound.avi", "empty.avi"}) {
+    std::filesystem::create_directories(dir.path() / "folder.avi");
+    for (const char* name : {"missing.avi", "junk.avi", "head.avi", "sound.avi", "empty.avi", "folder.avi"}) {
         SCOPED_TRACE(name);
         VideoClip clip;
         std::string err;
         EXPECT_FALSE(clip.Open(dir.file(name), &err));
-        EXPECT_FALSE(err.empty());
+        EXPECT_EQ(err.find("\"" + dir.file(name) + "\": "), 0u) << err;
         EXPECT_FALSE(clip.IsOpen());
         EXPECT_TRUE(clip.IsStopped());
         EXPECT_EQ(clip.Width(), 0);

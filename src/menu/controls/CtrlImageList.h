@@ -1,0 +1,5 @@
+#pragma once
+
+#include "menu/controls/CtrlStatic.h"
+
+class CCtrlImageList : public CCtrlStatic {};

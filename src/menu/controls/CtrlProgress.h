@@ -1,0 +1,7 @@
+#pragma once
+
+#include "menu/CtrlBase.h"
+
+class CCtrlProgress : public CCtrlBase {
+public:
+};
