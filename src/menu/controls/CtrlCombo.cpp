@@ -73,6 +73,7 @@ void CCtrlCombo::Open() {
     GrabCapture();
     m_bDropped = TRUE;
     m_bPressed = TRUE;
+    m_nSelOnOpen = m_nCurSel;
     if (m_nCurSel >= 0) {
         m_nTopIndex = 0;
         SetCurSel(m_nCurSel);
@@ -86,7 +87,8 @@ void CCtrlCombo::CloseUp(bool bCancel) {
     DropCapture();
     if (CWnd* parent = GetParent()) ::SetFocus(parent);
     if (bCancel) {
-        if (!m_bTextFollowsSelection) m_nCurSel = -1;
+        // The field still shows the choice made before the list opened: so does the selection.
+        m_nCurSel = m_bTextFollowsSelection ? m_nSelOnOpen : -1;
     } else if (m_nCurSel >= 0 && m_list.Count() > 0) {
         SendMessage(CB_SETCURSEL, static_cast<WPARAM>(m_nCurSel), 0);
         const LRESULT data = SendMessage(CB_GETITEMDATA, static_cast<WPARAM>(m_nCurSel), 0);

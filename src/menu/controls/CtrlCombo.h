@@ -50,6 +50,7 @@ protected:
     void KillScrollTimers();
 
     std::unique_ptr<CSurface> m_pButtonUp, m_pButtonDown, m_pField, m_pListBackground;
+    int m_nSelOnOpen = -1; // the selection shown when the list opened, kept by Escape
     int m_nTimerRow = 0;
     bool m_bTimer = false;
 };

@@ -27,12 +27,13 @@ int CCtrlSlider::MinOffset() const { return m_rcThumbSource.right / 2; }
 int CCtrlSlider::GetPos() const {
     const int span = m_nMaxOffset - MinOffset();
     if (span <= 0) return 0;
-    return std::clamp((m_nThumbPos - MinOffset()) * m_nRange / span, 0, m_nRange);
+    return std::clamp(((m_nThumbPos - MinOffset()) * m_nRange + span / 2) / span, 0, m_nRange);
 }
 
 void CCtrlSlider::SetPos(int value) {
     const int span = std::max(0, m_nMaxOffset - MinOffset());
-    m_nThumbPos = MinOffset() + std::clamp(value, 0, m_nRange) * span / std::max(1, m_nRange);
+    const int range = std::max(1, m_nRange);
+    m_nThumbPos = MinOffset() + (std::clamp(value, 0, m_nRange) * span + range / 2) / range;
 }
 
 void CCtrlSlider::OnLButtonDown(UINT flags, CPoint point) {
