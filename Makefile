@@ -98,5 +98,11 @@ endif
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do [ -x $$b ] && $$b; done
 
+# Kills a process KILL_RUNS times at random moments while it saves games, records, controls and
+# settings, and checks every file after each kill (not part of make test).
+KILL_RUNS ?= 100
+killtest: build
+	$(BUILD)/tools/mfkilltest --runs $(KILL_RUNS) $(KILL_ARGS)
+
 clean:
 	rm -rf $(BUILD) $(BUILD_SAN) $(BUILD_FUZZ)

@@ -2,7 +2,6 @@
 
 #include "app/GameState.h"
 #include "app/GlobalInfo.h"
-#include "app/Placeholder.h"
 #include "device/GameMusic.h"
 #include "files/saved/GameRecords.h"
 #include "platform/Clock.h"
@@ -11,6 +10,7 @@
 #include "platform/window/Window.h"
 #include "play/DisplayDiver.h"
 #include "play/DiveLink.h"
+#include "play/DiveWorld.h"
 #include "play/InputDiving.h"
 #include "play/Pictures.h"
 #include "world/LevelDiver.h"
@@ -21,12 +21,21 @@ namespace {
 
 CSurface* Primary() { return GlobalPtr<CGlobalInfo>::Get()->GetPrimary(); }
 
-// The music reads the level's diver when it tells the music what it needs; else a diver at
-// the surface (between dives, or before the level has made one).
+// What the music hears before the level has made its diver: a diver at the surface.
+struct SurfaceMusicState : IDiverMusicState {
+    float MusicDepth() const override { return 0.0f; }
+    bool MusicHasCatch() const override { return false; }
+    bool MusicCatchLost() const override { return false; }
+    bool MusicCatchTaken() const override { return false; }
+    bool MusicCatchLanded() const override { return false; }
+};
+
+// The music reads the level's diver when it tells the music what it needs.
 IDiverMusicState* MusicDiver() {
+    static SurfaceMusicState surface;
     if (GlobalPtr<ILevelDiver>::Exists())
         if (auto* state = dynamic_cast<IDiverMusicState*>(GlobalPtr<ILevelDiver>::Get())) return state;
-    return placeholder::SurfaceDiver();
+    return &surface;
 }
 
 } // namespace
@@ -35,16 +44,16 @@ CSectionDiver::CSectionDiver() {
     m_dwLastTick = platform::GetTickCount();
     m_nFrames = 0;
     m_nKind = kDive;
-    CGameMusic::SetDiverLookup(&MusicDiver);
+    InstallDiveWorld();
+    CGameMusic::SetDiverLookup(&MusicDiver); // after the diver's own hooks: it knows the surface
     GlobalPtr<CGlobalInfo>::Get()->FadeToBlack();
     g_nSectionState = SECTION_DIVE;
     g_nViewMode = 1;
     platform::input::CapturePointer(true); // the dive steers by relative mouse motion
-    if (DiveLevelFactory factory = DiveLevelFactorySlot()) {
-        m_pDisplay = new CDisplayDiver();
-        m_pInput = new CInputDiving();
-        m_pLevel = factory();
-    }
+    m_pDisplay = new CDisplayDiver();
+    m_pInput = new CInputDiving();
+    DiveLevelFactory factory = DiveLevelFactorySlot();
+    m_pLevel = factory ? factory() : new CDiveLevel();
     StartDive();
 }
 
@@ -60,7 +69,6 @@ CSectionDiver::~CSectionDiver() {
 void CSectionDiver::StartDive() {
     g_bDiveInProgress = 1;
     crt::srand(crt::timeNow());
-    if (!m_pLevel) return;
     const std::string name = play::LoadString(202 + static_cast<unsigned>(g_nLocation));
     m_pDisplay->Start(Primary());
     m_pLevel->Load(name);
@@ -68,10 +76,6 @@ void CSectionDiver::StartDive() {
 }
 
 void CSectionDiver::RunFrame() {
-    if (!m_pLevel) {
-        RunPlaceholderFrame();
-        return;
-    }
     m_pInput->HandleInput();
     if (!g_bPaused) m_pLevel->Update();
     ++m_nFrames;
@@ -110,15 +114,4 @@ void CSectionDiver::OnCatchLanded() {
     }
     g_nSectionState = SECTION_FINISHED;
     g_nRequest = REQUEST_CATCH_LANDED;
-}
-
-void CSectionDiver::RunPlaceholderFrame() {
-    ++m_nFrames;
-    PaceFrame(m_dwLastTick);
-    placeholder::DrawNotice(RGB(0, 24, 48), placeholder::ResourceString(250 + static_cast<UINT>(g_nLocation)),
-                            "The dive itself is not built yet", "Press Escape to end the dive");
-    if (placeholder::KeyPressed() == VK_ESCAPE) {
-        g_nSectionState = SECTION_FINISHED;
-        g_nRequest = REQUEST_END_DIVE;
-    }
 }

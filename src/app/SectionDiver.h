@@ -24,6 +24,4 @@ private:
     // (Re)starts the dive at g_nLocation: the display's start and the level's load.
     void StartDive();
     void OnCatchLanded();
-    // Until the level is built (no level factory): a notice with the location's name; Escape ends it.
-    void RunPlaceholderFrame();
 };

@@ -67,8 +67,8 @@ public:
 inline IDiveDiver* DiveDiver() { return GlobalPtr<IDiveDiver>::Get(); }
 inline IDiveLevel* DiveLevel() { return GlobalPtr<IDiveLevel>::Get(); }
 
-// The dive section makes its level through a factory: the level's adapter installs it, tests
-// install their own. Without one the dive section has no world to show.
+// The dive section makes its level through this factory when one is installed (tests install
+// their own); without one it makes the real level (play/DiveWorld).
 using DiveLevelFactory = IDiveLevel* (*)();
 inline DiveLevelFactory& DiveLevelFactorySlot() {
     static DiveLevelFactory factory = nullptr;

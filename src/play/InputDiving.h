@@ -17,8 +17,9 @@ public:
         ACTION_LAND_ALL = 22,
         ACTION_LAND_ONE = 29,
     };
-    // The screenshot key: F12 (DIK 0x58), in the frame it goes down.
-    static constexpr int kScreenShotKey = 0x58;
+    // The screenshot key: F11 (DIK 0x57), in the frame it goes down (F12 is the desktop's own
+    // screenshot, everywhere).
+    static constexpr int kScreenShotKey = 0x57;
 
     // Binds the rows of the action table, and the screenshot key.
     CInputDiving();

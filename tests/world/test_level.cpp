@@ -47,6 +47,9 @@ ai.fai
 "Blue Shark", "shark", 1.0, 1, 8, 0, 0, 0, 0
 )";
 
+// The terrain and behaviour sections that the scripts of single cases start with.
+const std::string kBedAndBehaviour = "[Terrain]\nsurface\ntop.bmp\nunder.bmp\nbed\n[AI]\nai.fai\n";
+
 // The same location, sections in another order and other letter cases.
 const char* kShuffledScript = R"([PREDATORS]
 "Blue Shark", "shark", 1.0, 1, 8, 0, 0, 0, 0
@@ -85,7 +88,7 @@ CFishAI::behaviourFile Behaviour(int fishSchool = 3) {
 struct LevelScene : WorldScene {
     std::unique_ptr<CLevel> level;
 
-    explicit LevelScene(const char* script = kScript, int fishSchool = 3) {
+    explicit LevelScene(const std::string& script = kScript, int fishSchool = 3) {
         g_nLocation = 0;
         g_nTargetSpecies[0] = g_nTargetSpecies[1] = g_nTargetSpecies[2] = 0;
         g_profile = diverProfile{};
@@ -152,14 +155,7 @@ TEST(Level, LoadsTheScriptWhateverTheSectionOrderAndCase) {
 }
 
 TEST(Level, SpeciesLinesAndFeatureLines) {
-    LevelScene s(R"([Terrain]
-surface
-top.bmp
-under.bmp
-bed
-[AI]
-ai.fai
-[Animating]
+    LevelScene s(kBedAndBehaviour + R"([Animating]
 "Reef Fish", "fish", 1.0, 4
 "No model line"
 [Game]
@@ -273,14 +269,7 @@ TEST(Level, MissingScriptGivesOnlyTheDiver) {
 }
 
 TEST(Level, AbsurdSchoolIsCappedAndMissingModelsAreSurvived) {
-    LevelScene s(R"([Terrain]
-surface
-top.bmp
-under.bmp
-bed
-[AI]
-ai.fai
-[Animating]
+    LevelScene s(kBedAndBehaviour + R"([Animating]
 "Reef Fish", "fish", 1.0, 4
 [predators]
 "Ghost Shark", "ghost", 1.0, 1, 8

@@ -3,6 +3,7 @@
 // sharks come for it.
 #include "levelview/lib/LevelHost.h"
 
+#include "play/Diver.h"
 #include "platform/Crt.h"
 #include "scene/Frame.h"
 #include "scene/Model.h"
@@ -27,10 +28,12 @@ const char* kCodes[6] = {"cali", "pan", "saf", "haw", "mex", "aus"};
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: mflevelview --root GAME_ROOT --out DIR [--location 0-5] [--steps N] [--every N] [--hold STEP] [--hook]\n"
+                 "usage: mflevelview --root GAME_ROOT --out DIR [--location 0-5] [--steps N] [--every N] [--hold STEP] [--hook] [--diver]\n"
                  "  Loads each location (or one) through the level, steps it N times (600) and writes\n"
                  "  DIR/<code>_<step>.png every N steps (100). At step STEP (200) the\n"
-                 "  followed game fish is held (--hook: hooked too, so it dives for the bed).\n");
+                 "  followed game fish is held (--hook: hooked too, so it dives for the bed).\n"
+                 "  --diver: the game's own diver instead, diving, swimming and firing on its own,\n"
+                 "  seen from the level's third-person camera.\n");
     return 2;
 }
 
@@ -69,12 +72,22 @@ float SchoolSpacing(CLevel& level) {
     return nearest[nearest.size() / 2];
 }
 
+// The game's diver on a fixed course: a surface dive, then swimming down and round, a shot now
+// and then, and a reload at the surface.
+void DriveDiver(CDiver& diver, int step) {
+    if (step == 5) diver.SurfaceDive();
+    if (step > 5) diver.Thrust(0.03);
+    if (step > 5 && step < 60) diver.Pitch(-0.01);
+    if (step % 7 == 0) diver.Turn(0.02);
+    if (step % 150 == 0) diver.Fire();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     std::string root, out;
     int only = -1, steps = 600, every = 100, hold = 200;
-    bool hook = false;
+    bool hook = false, gameDiver = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
@@ -86,12 +99,13 @@ int main(int argc, char** argv) {
         else if (a == "--every" && (v = next())) every = std::atoi(v);
         else if (a == "--hold" && (v = next())) hold = std::atoi(v);
         else if (a == "--hook") hook = true;
+        else if (a == "--diver") gameDiver = true;
         else return Usage();
     }
     if (root.empty() || out.empty() || only > 5 || steps < 0 || every <= 0) return Usage();
     try {
         std::filesystem::create_directories(out);
-        levelview::LevelHost host(root);
+        levelview::LevelHost host(root, gameDiver ? &CreateDiverForLevel : nullptr);
         for (int loc = 0; loc < 6; ++loc) {
             if (only >= 0 && loc != only) continue;
             crt::srand(static_cast<uint32_t>(loc) + 1);
@@ -101,6 +115,18 @@ int main(int argc, char** argv) {
             for (CSeaCreatures* c : level.GetCreatures()) fish += dynamic_cast<CAnimatingFish*>(c) != nullptr;
             std::printf("%s: %zu creatures, %d fish (diver included)\n", kCodes[loc], level.GetCreatures().size(), fish);
             for (int s = 1; s <= steps; ++s) {
+                if (!host.GetDiver()) {
+                    DriveDiver(*static_cast<CDiver*>(level.GetDiver()), s);
+                    host.Step();
+                    worst = std::max(worst, OutOfWater(level));
+                    if (s % every == 0) {
+                        auto* d = static_cast<CDiver*>(level.GetDiver());
+                        std::printf("  step %d: diver depth %.1f, oxygen %.2f, spear %s\n", s, static_cast<double>(d->GetDepth()),
+                                    static_cast<double>(d->GetOxygen()), d->GetCatch() ? "in a fish" : "free");
+                        host.WritePicture(out + "/" + kCodes[loc] + "_diver_" + std::to_string(s) + ".png");
+                    }
+                    continue;
+                }
                 if (s == hold)
                     if (auto* g = dynamic_cast<CGameFish*>(host.GetFollowed())) host.GetDiver()->Hold(g, hook);
                 const int taken = host.GetDiver()->TakenCount();

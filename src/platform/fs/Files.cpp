@@ -47,9 +47,26 @@ std::string matchInDir(const std::string& dir, std::string_view name) {
 
 namespace {
 
+std::string resolveFrom(std::string cur, bool absolute, const std::string& name, size_t pos);
+
 std::vector<std::string>& readThroughRoots() {
     static std::vector<std::string> roots;
     return roots;
+}
+
+// The folder the roots stand behind (the working folder when they were set), with a '/'.
+std::string& readThroughFront() {
+    static std::string front;
+    return front;
+}
+
+// The first root holding rel, or "" when none does.
+std::string findBehind(const std::string& rel) {
+    for (const std::string& root : readThroughRoots()) {
+        std::string there = resolveFrom(root, true, rel, 0);
+        if (hostExists(there)) return there;
+    }
+    return {};
 }
 
 // Resolves name's components from cur (a folder, "" for the working folder) on.
@@ -101,20 +118,26 @@ std::string HostPath(std::string_view gameName) {
         while (cur.size() > 1 && cur.back() == '/') cur.pop_back();
         return resolveFrom(cur, true, name, 2);
     }
-    if (!name.empty() && name[0] == '/') return resolveFrom("", true, name, 0);
-
-    std::string here = resolveFrom("", false, name, 0);
+    const bool absolute = !name.empty() && name[0] == '/';
+    std::string here = resolveFrom("", absolute, name, 0);
     if (readThroughRoots().empty() || hostExists(here)) return here;
-    // What the working folder lacks is read from the content folders behind it.
-    for (const std::string& root : readThroughRoots()) {
-        std::string there = resolveFrom(root, true, name, 0);
-        if (hostExists(there)) return there;
+    // What the working folder lacks is read from the content folders behind it, whether the
+    // name is relative or starts with the working folder's own path.
+    std::string rel = name;
+    if (absolute) {
+        const std::string& front = readThroughFront();
+        if (front.empty() || name.compare(0, front.size(), front) != 0) return here;
+        rel = name.substr(front.size());
     }
-    return here;
+    std::string there = findBehind(rel);
+    return there.empty() ? here : there;
 }
 
 void SetReadThroughRoots(std::vector<std::string> hostFolders) {
     readThroughRoots() = std::move(hostFolders);
+    std::string front = GetCurrentDirectory();
+    if (front.empty() || front.back() != '/') front += '/';
+    readThroughFront() = readThroughRoots().empty() ? std::string() : front;
 }
 
 const std::vector<std::string>& ReadThroughRoots() { return readThroughRoots(); }

@@ -23,9 +23,10 @@ constexpr int DRIVE_CDROM = 5;
 // keep the case given, so new files are created as named.
 std::string HostPath(std::string_view gameName);
 
-// Folders read behind the working folder: a relative name that does not exist in the working
-// folder resolves to the first of these folders holding it (the game's content, when the
-// working folder is the user's own). New files still go to the working folder.
+// Folders read behind the working folder: a name that does not exist in the working folder
+// (relative, or absolute under the working folder as it was when the roots were set) resolves
+// to the first of these folders holding it (the game's content, when the working folder is the
+// user's own). New files still go to the working folder.
 void SetReadThroughRoots(std::vector<std::string> hostFolders);
 const std::vector<std::string>& ReadThroughRoots();
 

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <stdexcept>
@@ -22,11 +23,28 @@ namespace {
 class SdlBackend : public Backend {
 public:
     SdlBackend() {
-        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0)
+        const char* chosen = std::getenv("SDL_VIDEODRIVER");
+        const bool anyDisplay = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || (chosen && *chosen);
+        if (!anyDisplay)
+            throw std::runtime_error("no display found (neither DISPLAY nor WAYLAND_DISPLAY is set); start the "
+                                     "game from a desktop session, or use --headless");
+        // The display libraries say why a display cannot be reached in their own words; we say it once.
+        int savedStderr = log::IsVerbose() ? -1 : QuietStderr();
+        bool started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) == 0;
+        RestoreStderr(savedStderr);
+        if (!started)
             throw std::runtime_error(std::string("no display found (") + SDL_GetError() +
                                      "); start the game from a desktop session, or use --headless");
+        // SDL falls back to drivers that show nothing; only take them when asked for by name.
+        const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+        if (!(chosen && *chosen) && (driver == "offscreen" || driver == "dummy")) {
+            SDL_Quit();
+            throw std::runtime_error("no display found (cannot open " +
+                                     std::string(std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "the display") +
+                                     "); start the game from a desktop session, or use --headless");
+        }
         m_start = SDL_GetTicks64();
-        log::Step(std::string("video driver ") + SDL_GetCurrentVideoDriver());
+        log::Step("video driver " + driver);
         m_input.swapButtons = input::SwapButtonsSettingFromEnvironment();
         // A game controller is optional: without the subsystem there is simply none.
         m_hasControllers = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
@@ -69,6 +87,7 @@ public:
         m_height = height;
         m_fullscreen = fullscreen;
         m_windowed = {x, y, w, h};
+        m_windowedSeen = !fullscreen;
         if (!fullscreen) SDL_GetWindowPosition(m_window, &m_windowed.x, &m_windowed.y);
         ApplyScaleMode();
         ApplyPointerMode();
@@ -84,13 +103,15 @@ public:
     }
     WindowPlacement GetWindowPlacement() const override {
         if (!m_window) return m_placement;
-        WindowPlacement p;
-        // Window managers place a new window by its frame: keep the frame's corner, so the
-        // window comes back where it was rather than a title bar lower each run.
-        int top = 0, left = 0;
-        SDL_GetWindowBordersSize(m_window, &top, &left, nullptr, nullptr);
-        p.x = std::max(0, m_windowed.x - left);
-        p.y = std::max(0, m_windowed.y - top);
+        WindowPlacement p = m_placement;
+        if (m_windowedSeen && !SDL_WINDOWPOS_ISCENTERED(m_windowed.x) && !SDL_WINDOWPOS_ISUNDEFINED(m_windowed.x)) {
+            // Window managers place a new window by its frame: keep the frame's corner, so the
+            // window comes back where it was rather than a title bar lower each run.
+            int top = 0, left = 0;
+            SDL_GetWindowBordersSize(m_window, &top, &left, nullptr, nullptr);
+            p.x = std::max(0, m_windowed.x - left);
+            p.y = std::max(0, m_windowed.y - top);
+        }
         p.width = m_windowed.w;
         p.height = m_windowed.h;
         p.fullscreen = m_fullscreen;
@@ -320,6 +341,7 @@ private:
             } else if (!m_fullscreen && ev.window.event == SDL_WINDOWEVENT_MOVED) {
                 m_windowed.x = ev.window.data1;
                 m_windowed.y = ev.window.data2;
+                m_windowedSeen = true;
             } else if (!m_fullscreen && ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 m_windowed.w = ev.window.data1;
                 m_windowed.h = ev.window.data2;
@@ -523,6 +545,7 @@ private:
         int x = 0, y = 0, w = 0, h = 0;
     } m_windowed; // the window's place and size when not full screen
     std::vector<uint16_t> m_last;
+    bool m_windowedSeen = false; // m_windowed's corner is a real window position
     bool m_focus = true;
     bool m_grabbed = false;
     bool m_releasedByKey = false;

@@ -83,6 +83,11 @@ TEST(HostPath, ReadsThroughToTheContentFolder) {
     };
     for (const Case& c : cases) EXPECT_EQ(HostPath(c.name), c.want) << c.name;
     EXPECT_EQ(GetFileAttributes("TERRAIN"), FILE_ATTRIBUTE_DIRECTORY);
+    // The file manager's folders are the working folder's absolute path plus "\Terrain\".
+    const std::string cwdName = GetCurrentDirectory() + "\\Terrain\\Cali_level.script";
+    EXPECT_EQ(HostPath(cwdName), data.str() + "/Terrain/Cali_level.script");
+    EXPECT_EQ(HostPath(GetCurrentDirectory() + "\\game.rec"), GetCurrentDirectory() + "/game.rec");
+    EXPECT_EQ(HostPath(data.str() + "/../elsewhere/x"), data.str() + "/../elsewhere/x"); // not under it
     SetReadThroughRoots({});
     EXPECT_EQ(HostPath("terrain\\cali_level.script"), "terrain/cali_level.script");
 }

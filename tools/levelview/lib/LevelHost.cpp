@@ -48,7 +48,7 @@ int ViewerDiver::FishTaken(CGameFish* fish) {
     return 1;
 }
 
-LevelHost::LevelHost(const std::string& root)
+LevelHost::LevelHost(const std::string& root, DiverFactory factory)
     : m_strStart(fs::current_path().string()), m_color(size_t(kWidth) * kHeight), m_z(size_t(kWidth) * kHeight) {
     // Display settings come from a folder of our own, never the player's.
     m_strConfig = (fs::temp_directory_path() / ("mflevelview-" + std::to_string(::getpid()))).string();
@@ -65,7 +65,7 @@ LevelHost::LevelHost(const std::string& root)
     m_pEngine = std::make_unique<CRenderEngine>();
     m_pEngine->SetViewportRect(RECT{0, 0, kWidth, kHeight});
     m_pSound = std::make_unique<CDirectSound>();
-    SetDiverFactory(MakeViewerDiver);
+    SetDiverFactory(factory ? factory : MakeViewerDiver);
     m_pLevel = std::make_unique<CLevel>();
 }
 
@@ -85,7 +85,7 @@ LevelHost::~LevelHost() {
     fs::remove_all(m_strConfig, ec);
 }
 
-ViewerDiver* LevelHost::GetDiver() const { return static_cast<ViewerDiver*>(m_pLevel->GetDiver()); }
+ViewerDiver* LevelHost::GetDiver() const { return dynamic_cast<ViewerDiver*>(m_pLevel->GetDiver()); }
 
 void LevelHost::Load(int location) {
     g_nLocation = location;
@@ -98,8 +98,9 @@ void LevelHost::Load(int location) {
         if (auto* g = dynamic_cast<CGameFish*>(c); g && g->GetFrame() && !m_pFollowed) m_pFollowed = g;
     if (!m_pFollowed)
         for (CSeaCreatures* c : m_pLevel->GetCreatures())
-            if (auto* f = dynamic_cast<CAnimatingFish*>(c); f && f->GetFrame() && f != GetDiver() && !m_pFollowed) m_pFollowed = f;
-    if (m_pFollowed) {
+            if (auto* f = dynamic_cast<CAnimatingFish*>(c); f && f->GetFrame() && f != m_pLevel->GetDiver()->GetCreature() && !m_pFollowed)
+                m_pFollowed = f;
+    if (m_pFollowed && GetDiver()) {
         const D3DVECTOR p = m_pFollowed->GetPosition();
         GetDiver()->SetPosition(p.x, p.y, p.z);
     }
@@ -107,7 +108,7 @@ void LevelHost::Load(int location) {
 
 void LevelHost::Step() {
     m_pLevel->Update();
-    if (!m_pFollowed) return;
+    if (!m_pFollowed || !GetDiver()) return;
     // The diver keeps to the school, so the fish around it stay in the 200-unit circle.
     const D3DVECTOR p = m_pFollowed->GetPosition();
     GetDiver()->SetPosition(p.x, p.y, p.z);

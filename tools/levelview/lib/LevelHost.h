@@ -55,8 +55,10 @@ class LevelHost {
 public:
     static constexpr int kWidth = 640, kHeight = 480;
 
-    // root: the game root (made the working folder until the host goes).
-    explicit LevelHost(const std::string& root);
+    // root: the game root (made the working folder until the host goes). factory: the diver
+    // the level makes; null for the viewer diver. With another diver Step only steps the level
+    // and the camera is the level's.
+    explicit LevelHost(const std::string& root, DiverFactory factory = nullptr);
     ~LevelHost();
     LevelHost(const LevelHost&) = delete;
     LevelHost& operator=(const LevelHost&) = delete;
@@ -69,6 +71,7 @@ public:
     void WritePicture(const std::string& path);
 
     CLevel* GetLevel() const { return m_pLevel.get(); }
+    // The viewer diver, or null when the level has another.
     ViewerDiver* GetDiver() const;
     // The fish the camera follows, or null.
     CAnimatingFish* GetFollowed() const { return m_pFollowed; }
