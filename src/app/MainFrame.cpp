@@ -10,6 +10,7 @@
 #include "files/saved/DiverFolder.h"
 #include "files/saved/GameRecords.h"
 #include "files/saved/Profile.h"
+#include "platform/Input.h"
 #include "scene/RenderEngine.h"
 
 #include <cstdio>
@@ -132,6 +133,9 @@ void CMainFrame::NewPier() {
 void CMainFrame::DoFrame() {
     if (!m_bActive) return;
     gameMusic()->Update();
+    // The dive steers by relative mouse motion; the menus and the pier use the system pointer.
+    // Set every frame, so a dive resumed after the handbook captures it again.
+    if (m_pSection) platform::input::CapturePointer(m_pSection->m_nKind == CGameSection::kDive);
     if (m_pSection) m_pSection->RunFrame();
     if (g_nSectionState != SECTION_FINISHED) return;
 
