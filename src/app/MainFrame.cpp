@@ -103,7 +103,6 @@ void CMainFrame::StartDive(int location) {
     }
     NewGame(GAME_SINGLE_DIVE);
     g_nLocation = location;
-    SetCampaignTargets();
     g_nSectionState = SECTION_DIVE;
     selectScene(0);
     ReplaceSection(nullptr); // the menu goes before the dive is built, as after a menu
