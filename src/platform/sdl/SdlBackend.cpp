@@ -118,7 +118,8 @@ public:
         return p;
     }
     void SetPointerMode(PointerMode mode) override {
-        if (mode != m_pointerMode) m_releasedByKey = false;
+        if (mode == m_pointerMode) return;
+        m_releasedByKey = false;
         m_pointerMode = mode;
         ApplyPointerMode();
     }
