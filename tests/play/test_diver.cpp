@@ -511,6 +511,9 @@ TEST(Diver, CompassIndex) {
     EXPECT_EQ(at(0.1), 7);
     EXPECT_EQ(at(-2 * kPi - kPi / 8), 0);
     EXPECT_EQ(at(3 * kPi - kPi / 8), 4);
+    // Four and more whole turns to the left still give the right point.
+    EXPECT_EQ(at(8 * kPi + kPi / 8), 7);
+    EXPECT_EQ(at(10 * kPi - kPi / 8), 0);
     // Turning right lowers the yaw, which the next step gives the frame.
     s.PlaceAt(-20);
     d->Turn(kPi / 2 + 0.1);
