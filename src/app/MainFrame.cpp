@@ -10,6 +10,7 @@
 #include "files/saved/DiverFolder.h"
 #include "files/saved/GameRecords.h"
 #include "files/saved/Profile.h"
+#include "platform/Input.h"
 #include "scene/RenderEngine.h"
 
 #include <cstdio>
@@ -102,7 +103,6 @@ void CMainFrame::StartDive(int location) {
     }
     NewGame(GAME_SINGLE_DIVE);
     g_nLocation = location;
-    SetCampaignTargets();
     g_nSectionState = SECTION_DIVE;
     selectScene(0);
     ReplaceSection(nullptr); // the menu goes before the dive is built, as after a menu
@@ -132,6 +132,9 @@ void CMainFrame::NewPier() {
 void CMainFrame::DoFrame() {
     if (!m_bActive) return;
     gameMusic()->Update();
+    // The dive steers by relative mouse motion; the menus and the pier use the system pointer.
+    // Set every frame, so a dive resumed after the handbook captures it again.
+    if (m_pSection) platform::input::CapturePointer(m_pSection->m_nKind == CGameSection::kDive);
     if (m_pSection) m_pSection->RunFrame();
     if (g_nSectionState != SECTION_FINISHED) return;
 

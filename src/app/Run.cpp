@@ -165,7 +165,7 @@ int RunMarrowfin(const CommandLineOptions& given) {
             CAppMarrowfin app(options);
             code = app.Main();
         }
-        platform::log::Step("game ended");
+        platform::log::Step("game ended after " + std::to_string(backend.FramesPresented()) + " frames");
         if (!backend.IsHeadless()) {
             std::string error;
             if (!SaveWindowPreferences(prefsPath, backend.GetWindowPlacement(), error))

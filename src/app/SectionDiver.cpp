@@ -6,7 +6,6 @@
 #include "files/saved/GameRecords.h"
 #include "platform/Clock.h"
 #include "platform/Crt.h"
-#include "platform/Input.h"
 #include "platform/window/Window.h"
 #include "play/DisplayDiver.h"
 #include "play/DiveLink.h"
@@ -49,7 +48,6 @@ CSectionDiver::CSectionDiver() {
     GlobalPtr<CGlobalInfo>::Get()->FadeToBlack();
     g_nSectionState = SECTION_DIVE;
     g_nViewMode = 1;
-    platform::input::CapturePointer(true); // the dive steers by relative mouse motion
     m_pDisplay = new CDisplayDiver();
     m_pInput = new CInputDiving();
     DiveLevelFactory factory = DiveLevelFactorySlot();
@@ -58,7 +56,6 @@ CSectionDiver::CSectionDiver() {
 }
 
 CSectionDiver::~CSectionDiver() {
-    platform::input::CapturePointer(false);
     g_bDiveInProgress = 0;
     delete m_pDisplay;
     delete m_pInput;

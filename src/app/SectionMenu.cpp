@@ -5,7 +5,6 @@
 #include "files/saved/GameRecords.h"
 #include "menu/MenuGlobal.h"
 #include "menu/screens/DlgMainMenu.h"
-#include "platform/Input.h"
 #include "platform/window/Window.h"
 
 CSectionMenu::CSectionMenu(CMainFrame* parent) : m_pParent(parent) {
@@ -15,7 +14,6 @@ CSectionMenu::CSectionMenu(CMainFrame* parent) : m_pParent(parent) {
     m_pMenuGlobal->Activate(m_pParent);
     m_pMainMenu = new CDlgMainMenu(m_pParent);
     m_nKind = kMenu;
-    platform::input::CapturePointer(false); // the menus' pointer is the system pointer
 }
 
 CSectionMenu::~CSectionMenu() {

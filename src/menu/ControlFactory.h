@@ -42,7 +42,11 @@ public:
     CCtrlBase* Create(const ClassId& classId) const override {
         return classId == m_classId ? new T() : nullptr;
     }
-    bool IsKindOf(const CCtrlBase* pCtrl) const override { return pCtrl && typeid(*pCtrl) == typeid(T); }
+    bool IsKindOf(const CCtrlBase* pCtrl) const override { return isExactly(pCtrl); }
+
+private:
+    // A template, so the control's type needs to be complete only where an item is made.
+    template <class U> static bool isExactly(const U* p) { return p && typeid(*p) == typeid(T); }
 };
 
 // A class id from its GUID text fields: {d1-d2-d3-d4[0..1]-d4[2..7]}.

@@ -54,13 +54,13 @@ void drawFallbackArrow(CSurface& s, int w, int h) {
 } // namespace
 
 bool LoadMenuBitmap(CSurface& surface, int nBitmapId, int nFallbackWidth, int nFallbackHeight,
-                    COLORREF fallbackColor) {
+                    COLORREF fallbackColor, bool bReport) {
     try {
         surface.LoadBitmap(nBitmapId, 1);
         return true;
     } catch (int) {
         static std::set<int> reported;
-        if (reported.insert(nBitmapId).second)
+        if (bReport && reported.insert(nBitmapId).second)
             std::fprintf(stderr, "marrowfin: menu bitmap %d (%s) is missing; drawing a plain fill instead\n",
                          nBitmapId, bitmapName(nBitmapId).c_str());
         surface.CreateOffscreen(nFallbackWidth, nFallbackHeight, 0, 1);
@@ -90,13 +90,15 @@ CCursor::CCursor(int nFirstBitmap, int nFrames, COLORREF colorKey) : m_sheet(std
     m_sheet->CreateOffscreen(m_nColumns * m_nFrameWidth, rows * m_nFrameHeight, 0, 1);
     m_sheet->Fill(colorKey);
     int id = nFirstBitmap;
+    int missing = 0;
     for (int row = 0; row < rows; ++row)
         for (int col = 0; col < m_nColumns; ++col, ++id) {
             if (id - nFirstBitmap >= m_nFrames) break;
             if (id != nFirstBitmap && loaded) {
                 // The frames after the first: a missing one repeats the first.
                 CSurface next;
-                if (!LoadMenuBitmap(next, id, m_nFrameWidth, m_nFrameHeight, colorKey)) {
+                if (!LoadMenuBitmap(next, id, m_nFrameWidth, m_nFrameHeight, colorKey, false)) {
+                    ++missing;
                     m_sheet->BltFast(&frame, frame.GetRect(), col * m_nFrameWidth, row * m_nFrameHeight);
                     continue;
                 }
@@ -107,6 +109,12 @@ CCursor::CCursor(int nFirstBitmap, int nFrames, COLORREF colorKey) : m_sheet(std
                 m_sheet->BltFast(&frame, frame.GetRect(), col * m_nFrameWidth, row * m_nFrameHeight);
             }
         }
+    static bool reported = false;
+    if (missing && !reported) {
+        reported = true;
+        std::fprintf(stderr, "marrowfin: %d of the pointer's %d frames are missing; the first one stands in\n", missing,
+                     m_nFrames);
+    }
     m_sheet->SetColorKey(colorKey);
     ClampPointer();
 }

@@ -124,4 +124,4 @@ private:
 // surface of the fallback size filled with the fallback colour, with one line on stderr per
 // bitmap id for the run. True when the bitmap was loaded.
 bool LoadMenuBitmap(CSurface& surface, int nBitmapId, int nFallbackWidth, int nFallbackHeight,
-                    COLORREF fallbackColor);
+                    COLORREF fallbackColor, bool bReport = true);

@@ -577,8 +577,10 @@ double CDiver::GetExertion() const {
 
 int CDiver::GetCompassIndex() const {
     const double yaw = m_pFrame ? m_pFrame->GetYaw() : m_dYaw;
-    const int n = static_cast<int>(32.0 - yaw * 4.0 / 3.14159265358979323846);
-    return ((n % 8) + 8) % 8;
+    // Rounded down, not toward zero: after four whole turns to the left the value goes below
+    // zero, and truncating would show the neighbouring point.
+    const long n = static_cast<long>(std::floor(32.0 - yaw * 4.0 / 3.14159265358979323846));
+    return static_cast<int>(((n % 8) + 8) % 8);
 }
 
 int CDiver::IsCatchLanded() const {

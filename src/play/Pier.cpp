@@ -108,7 +108,7 @@ void CPier::Weigh() {
         recordEntry entry;
         if (c != 0) {
             entry = MakeRecord(g_nTargetSpecies[i], c);
-            entry.nWeight = c * 10 > c ? c * 10 : INT32_MAX; // tenths of a pound
+            entry.nWeight = c > INT32_MAX / 10 ? INT32_MAX : c * 10; // tenths of a pound
             CGameRecords* records = GlobalPtr<CGameRecords>::Get();
             records->Submit(entry, 0);
             records->Submit(entry, campaign ? 1 : 2);

@@ -445,7 +445,8 @@ void CLevel::OnFishStep(void* pRecord, const D3DVECTOR& force) {
             record->type = m_nSavedType;
         }
     }
-    if (!fish) return;
+    // A fish without a model stays out of the model's way at its spawn point.
+    if (!fish || !fish->GetFrame()) return;
     fish->SetDesiredDirection(force);
     fish->Update();
     record->position = fish->GetPosition();

@@ -154,6 +154,23 @@ TEST_F(AppTest, MenuToDiveToHandbookAndBackResumesTheSameDive) {
     EXPECT_EQ(g_nSectionState, 1);
 }
 
+// The dive captures the mouse, the menus free it, and a dive resumed after the handbook
+// captures it again.
+TEST_F(AppTest, TheDiveAloneCapturesThePointer) {
+    using platform::PointerMode;
+    tick();
+    EXPECT_EQ(m_backend->GetPointerMode(), PointerMode::Free);
+    endWith(CGameSection::kMenu, 0);
+    tick();
+    EXPECT_EQ(m_backend->GetPointerMode(), PointerMode::Captured);
+    endWith(CGameSection::kDive, 6); // handbook
+    tick();
+    EXPECT_EQ(m_backend->GetPointerMode(), PointerMode::Free);
+    endWith(CGameSection::kMenu, 0);
+    tick();
+    EXPECT_EQ(m_backend->GetPointerMode(), PointerMode::Captured);
+}
+
 TEST_F(AppTest, CollectionRequestDependsOnTheGameType) {
     endWith(CGameSection::kMenu, 0);
     std::string dive = current();

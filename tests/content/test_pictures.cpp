@@ -187,6 +187,16 @@ TEST(Pictures, TextAreasAreLightAndTheTextsFit) {
         EXPECT_GT(DarkestIn(img, cx - hw, cy - hh, cx + hw, cy + hh), 130);
     }
 
+    // Five font records: the dive panel's (0) and the pier's four (1 to 4), each a font.
+    const std::vector<uint8_t>* info = platform::res::Resources().FindCustom("Info", 133);
+    ASSERT_TRUE(info);
+    ASSERT_GE(info->size(), 5 * platform::gfx::kLogFontBytes);
+    for (int r = 0; r < 5; ++r) {
+        LOGFONTA lf = InfoFont(r);
+        CFont f;
+        EXPECT_TRUE(f.CreateFontIndirect(&lf)) << "record " << r;
+    }
+
     // The dive panel's font: the widest clock, depth and compass texts in their rectangles.
     LOGFONTA panelFont = InfoFont(0);
     auto fits = [](SIZE s, const pic::TextArea& r) { return s.cx <= r.right - r.left && s.cy <= r.bottom - r.top; };

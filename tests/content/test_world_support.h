@@ -52,11 +52,12 @@ inline const testutil::TempDir& Root() {
     return *dir;
 }
 
-// The game's view of the root: working folder, data folders, display object, texture cache
-// with the bitmap loader, 3-D device and render engine.
+// The game's view of a root (the shared generated one unless given): working folder, data
+// folders, display object, texture cache with the bitmap loader, 3-D device and render engine.
 class Game {
 public:
-    Game() : m_cwd(Root().path()) {
+    Game() : Game(Root().path()) {}
+    explicit Game(const std::filesystem::path& root) : m_cwd(root) {
         platform::settings::SetConfigDir(m_config.str());
         m_files = std::make_unique<CMgrFile>();
         CMgrFile::ResetPaths();

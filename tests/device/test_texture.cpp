@@ -3,6 +3,7 @@
 #include "device/TextureSurface.h"
 #include "device/test_display_fixture.h"
 #include "platform/gfx/Bmp.h"
+#include "support/Pictures.h"
 
 #include <gtest/gtest.h>
 
@@ -24,16 +25,7 @@ protected:
     }
     // A bitmap whose pixel (x, y) is f(x, y) as 8-bit RGB.
     template <class F> void WriteBitmap(const std::string& name, int w, int h, F f) {
-        platform::RgbImage img;
-        img.width = w;
-        img.height = h;
-        img.rgb.resize(size_t(w) * h * 3);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                uint32_t c = f(x, y);
-                uint8_t* p = &img.rgb[(size_t(y) * w + x) * 3];
-                p[0] = uint8_t(c >> 16), p[1] = uint8_t(c >> 8), p[2] = uint8_t(c);
-            }
+        const platform::RgbImage img = testutil::RgbImageOf(w, h, f);
         std::string error;
         ASSERT_TRUE(platform::bmp::WriteFile24(m_dir.file(name), img, error)) << error;
     }

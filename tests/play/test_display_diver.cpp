@@ -91,11 +91,13 @@ TEST_F(DisplayDiverTest, GaugesAreRedrawnOnlyWhenTheyChange) {
     Frame();
     EXPECT_NE(PanelPixel(25, 85), mark);  // the clock changed
     EXPECT_EQ(PanelPixel(275, 85), mark); // the depth did not
-    // A new display after a restart keeps redrawing only what changed since the last one.
-    m_display = std::make_unique<CDisplayDiver>();
-    const uint16_t clean = PanelPixel(275, 85);
+    // A restart of the dive keeps the panel: still only what changed is redrawn.
+    m_display->Start(primary());
     Frame();
-    EXPECT_EQ(PanelPixel(275, 85), clean);
+    EXPECT_EQ(PanelPixel(275, 85), mark);
+    m_diver.depth = 20;
+    Frame();
+    EXPECT_NE(PanelPixel(275, 85), mark);
 }
 
 TEST_F(DisplayDiverTest, AtTheSurface) {

@@ -263,6 +263,25 @@ TEST(Diver, ASpearThatHitsRockFliesOnAndSinksUntilReloaded) {
     EXPECT_EQ(d->GetSpearFrame()->GetParent(), d->GetFrame());
 }
 
+TEST(Diver, TheSpearSinksByTheDiversSkill) {
+    const float sinks[3] = {0.0021333333f, 0.010666667f, 0.021333333f}; // hard, medium, easy
+    for (int skill = 0; skill < 3; ++skill) {
+        SCOPED_TRACE(skill);
+        DiverScene s(kDiverScript, skill);
+        s.PlaceAt(-20);
+        s.diver->Fire();
+        s.Steps(10);
+        float expected = 0;
+        for (int i = 0; i < 10; ++i) expected = 0.99f * (expected - sinks[skill]);
+        const D3DVECTOR v = s.diver->GetSpearFrame()->GetVelocity();
+        EXPECT_NEAR(v.y, expected, 1e-5);
+        EXPECT_NEAR(v.z, -10.0f * std::pow(0.99f, 10.0f), 1e-4);
+        // It points back along its flight.
+        const D3DVECTOR dir = s.diver->GetSpearFrame()->GetWorldDirection();
+        EXPECT_NEAR(DotProduct(dir, Normalize(v)), -1.0f, 1e-4);
+    }
+}
+
 TEST(Diver, AnExhaustedFishOutOfReachIsLostAndTheSpearComesBack) {
     DiverScene s;
     CDiver* d = s.diver;
@@ -464,6 +483,14 @@ TEST(Diver, ABlackedOutDiverFloatsUpAndCannotSteer) {
         y = d->GetPosition().y;
     }
     EXPECT_EQ(d->GetState(), CDiver::STATE_BLACKOUT);
+    // The limp animation plays once and holds its last pose.
+    s.Steps(10);
+    EXPECT_EQ(d->GetAnimState().mode, CDiver::MODE_HOLD);
+    EXPECT_EQ(d->GetAnimState().rate, 0.0f);
+    const float pose = d->GetModel()->GetAnimationTime();
+    EXPECT_GT(pose, 1.0f); // in the last of its two frames, not back at the first
+    s.Steps(3);
+    EXPECT_EQ(d->GetModel()->GetAnimationTime(), pose);
     // It still breathes nothing on the way up, and stops rising near the surface.
     const float o = d->GetOxygen();
     s.Steps(200);
@@ -484,6 +511,9 @@ TEST(Diver, CompassIndex) {
     EXPECT_EQ(at(0.1), 7);
     EXPECT_EQ(at(-2 * kPi - kPi / 8), 0);
     EXPECT_EQ(at(3 * kPi - kPi / 8), 4);
+    // Four and more whole turns to the left still give the right point.
+    EXPECT_EQ(at(8 * kPi + kPi / 8), 7);
+    EXPECT_EQ(at(10 * kPi - kPi / 8), 0);
     // Turning right lowers the yaw, which the next step gives the frame.
     s.PlaceAt(-20);
     d->Turn(kPi / 2 + 0.1);

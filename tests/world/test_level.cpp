@@ -47,6 +47,9 @@ ai.fai
 "Blue Shark", "shark", 1.0, 1, 8, 0, 0, 0, 0
 )";
 
+// The terrain and behaviour sections that the scripts of single cases start with.
+const std::string kBedAndBehaviour = "[Terrain]\nsurface\ntop.bmp\nunder.bmp\nbed\n[AI]\nai.fai\n";
+
 // The same location, sections in another order and other letter cases.
 const char* kShuffledScript = R"([PREDATORS]
 "Blue Shark", "shark", 1.0, 1, 8, 0, 0, 0, 0
@@ -85,7 +88,7 @@ CFishAI::behaviourFile Behaviour(int fishSchool = 3) {
 struct LevelScene : WorldScene {
     std::unique_ptr<CLevel> level;
 
-    explicit LevelScene(const char* script = kScript, int fishSchool = 3) {
+    explicit LevelScene(const std::string& script = kScript, int fishSchool = 3) {
         g_nLocation = 0;
         g_nTargetSpecies[0] = g_nTargetSpecies[1] = g_nTargetSpecies[2] = 0;
         g_profile = diverProfile{};
@@ -152,14 +155,7 @@ TEST(Level, LoadsTheScriptWhateverTheSectionOrderAndCase) {
 }
 
 TEST(Level, SpeciesLinesAndFeatureLines) {
-    LevelScene s(R"([Terrain]
-surface
-top.bmp
-under.bmp
-bed
-[AI]
-ai.fai
-[Animating]
+    LevelScene s(kBedAndBehaviour + R"([Animating]
 "Reef Fish", "fish", 1.0, 4
 "No model line"
 [Game]
@@ -206,7 +202,9 @@ TEST(Level, DeadFishTypeIsGivenToTheHeldFishAndReturned) {
     // The other fish keep their own types.
     for (int i = 0; i < GlobalPtr<CFishAI>::Get()->GetFishCount(); ++i) {
         const CFishAI::fish& f = GlobalPtr<CFishAI>::Get()->GetFish(i);
-        if (&f != record) EXPECT_NE(f.type, 4);
+        if (&f != record) {
+            EXPECT_NE(f.type, 4);
+        }
     }
     s.diver()->held = nullptr;
     s.level->Update();
@@ -245,7 +243,6 @@ TEST(Level, SecondLoadLeavesNothingOfTheFirst) {
     const size_t creatures = s.level->GetCreatures().size();
     const size_t frames = frameCount();
     const int fish = GlobalPtr<CFishAI>::Get()->GetFishCount();
-    StandInDiver* first = s.diver();
     for (int i = 0; i < 5; ++i) s.level->Update();
     s.level->Load("level");
     EXPECT_EQ(s.level->GetCreatures().size(), creatures);
@@ -253,10 +250,13 @@ TEST(Level, SecondLoadLeavesNothingOfTheFirst) {
     EXPECT_EQ(GlobalPtr<CFishAI>::Get()->GetFishCount(), fish);
     EXPECT_EQ(GlobalPtr<ILevelDiver>::Get(), s.level->GetDiver());
     EXPECT_EQ(s.level->GetUpdateList().size(), 2u);
-    (void)first; // deleted by the second load; the creature list above no longer holds it
-    for (CSeaCreatures* c : s.level->GetCreatures())
-        if (auto* f = dynamic_cast<CAnimatingFish*>(c); f && f != s.diver())
+    // Every fish of the new load owns a record of the new load.
+    for (CSeaCreatures* c : s.level->GetCreatures()) {
+        auto* f = dynamic_cast<CAnimatingFish*>(c);
+        if (f && f != s.diver()) {
             EXPECT_EQ(f->GetAIRecord()->owner, f);
+        }
+    }
     s.level->Update();
 }
 
@@ -273,14 +273,7 @@ TEST(Level, MissingScriptGivesOnlyTheDiver) {
 }
 
 TEST(Level, AbsurdSchoolIsCappedAndMissingModelsAreSurvived) {
-    LevelScene s(R"([Terrain]
-surface
-top.bmp
-under.bmp
-bed
-[AI]
-ai.fai
-[Animating]
+    LevelScene s(kBedAndBehaviour + R"([Animating]
 "Reef Fish", "fish", 1.0, 4
 [predators]
 "Ghost Shark", "ghost", 1.0, 1, 8
@@ -307,8 +300,12 @@ ai.fai
     s.level->Load("level");
     EXPECT_NE(testing::internal::GetCapturedStderr().find("shark"), std::string::npos);
     EXPECT_EQ(s.Census(), (std::vector<int>{1, 0, 0, 1, 0}));
+    ASSERT_EQ(GlobalPtr<CFishAI>::Get()->GetFishCount(), 1);
+    const D3DVECTOR spawned = GlobalPtr<CFishAI>::Get()->GetFish(0).position;
+    EXPECT_FLOAT_EQ(spawned.y, -12);
     s.level->Update();
     s.level->Update();
+    EXPECT_EQ(GlobalPtr<CFishAI>::Get()->GetFish(0).position, spawned);
 }
 
 TEST(Level, LowOxygenBlacksTheDiverOut) {

@@ -1,13 +1,12 @@
 #include "platform/headless/HeadlessBackend.h"
+
+#include "platform/Input.h"
 #include "platform/fs/WholeFile.h"
 
 #include <cstdio>
 #include <sstream>
 
 namespace platform {
-namespace {
-constexpr int kScreenshotKey = 0x58; // DIK_F12
-}
 
 HeadlessBackend::HeadlessBackend() = default;
 
@@ -38,7 +37,7 @@ void HeadlessBackend::PumpEvents(std::vector<Event>& out) {
         switch (e.type) {
         case Event::Type::Key:
             m_input.SetKey(e.key, e.down);
-            if (e.key == kScreenshotKey && e.down) {
+            if (e.key == DIK_F12 && e.down) {
                 std::string path, error;
                 SaveScreenshot(path, error);
             }

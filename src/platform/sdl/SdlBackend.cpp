@@ -87,6 +87,7 @@ public:
         m_height = height;
         m_fullscreen = fullscreen;
         m_windowed = {x, y, w, h};
+        m_windowedSeen = !fullscreen;
         if (!fullscreen) SDL_GetWindowPosition(m_window, &m_windowed.x, &m_windowed.y);
         ApplyScaleMode();
         ApplyPointerMode();
@@ -102,20 +103,23 @@ public:
     }
     WindowPlacement GetWindowPlacement() const override {
         if (!m_window) return m_placement;
-        WindowPlacement p;
-        // Window managers place a new window by its frame: keep the frame's corner, so the
-        // window comes back where it was rather than a title bar lower each run.
-        int top = 0, left = 0;
-        SDL_GetWindowBordersSize(m_window, &top, &left, nullptr, nullptr);
-        p.x = std::max(0, m_windowed.x - left);
-        p.y = std::max(0, m_windowed.y - top);
+        WindowPlacement p = m_placement;
+        if (m_windowedSeen && !SDL_WINDOWPOS_ISCENTERED(m_windowed.x) && !SDL_WINDOWPOS_ISUNDEFINED(m_windowed.x)) {
+            // Window managers place a new window by its frame: keep the frame's corner, so the
+            // window comes back where it was rather than a title bar lower each run.
+            int top = 0, left = 0;
+            SDL_GetWindowBordersSize(m_window, &top, &left, nullptr, nullptr);
+            p.x = std::max(0, m_windowed.x - left);
+            p.y = std::max(0, m_windowed.y - top);
+        }
         p.width = m_windowed.w;
         p.height = m_windowed.h;
         p.fullscreen = m_fullscreen;
         return p;
     }
     void SetPointerMode(PointerMode mode) override {
-        if (mode != m_pointerMode) m_releasedByKey = false;
+        if (mode == m_pointerMode) return;
+        m_releasedByKey = false;
         m_pointerMode = mode;
         ApplyPointerMode();
     }
@@ -338,6 +342,7 @@ private:
             } else if (!m_fullscreen && ev.window.event == SDL_WINDOWEVENT_MOVED) {
                 m_windowed.x = ev.window.data1;
                 m_windowed.y = ev.window.data2;
+                m_windowedSeen = true;
             } else if (!m_fullscreen && ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 m_windowed.w = ev.window.data1;
                 m_windowed.h = ev.window.data2;
@@ -541,6 +546,7 @@ private:
         int x = 0, y = 0, w = 0, h = 0;
     } m_windowed; // the window's place and size when not full screen
     std::vector<uint16_t> m_last;
+    bool m_windowedSeen = false; // m_windowed's corner is a real window position
     bool m_focus = true;
     bool m_grabbed = false;
     bool m_releasedByKey = false;

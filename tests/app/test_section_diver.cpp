@@ -1,0 +1,128 @@
+// The dive and pier sections over a level and diver that the tests steer: the blackout notice
+// and restart, the third blackout, the landed catch in its target slot, and the pier's end.
+#include "app/SectionDiver.h"
+#include "app/SectionPier.h"
+
+#include "device/ActionTable.h"
+#include "files/saved/GameRecords.h"
+#include "play/DisplayDiver.h"
+#include "play/PlayFixture.h"
+
+using namespace playtest;
+
+namespace {
+
+FakeLevel* g_made = nullptr; // the level the section made, owned by it
+
+class SectionDiverTest : public PlayTest {
+protected:
+    void SetUp() override {
+        PlayTest::SetUp();
+        SetDiveLevelFactory([]() -> IDiveLevel* { return g_made = new FakeLevel(); });
+        g_nLocation = 1;
+        g_nGameType = GAME_SINGLE_DIVE;
+    }
+    void TearDown() override {
+        SetDiveLevelFactory(nullptr);
+        g_made = nullptr;
+        PlayTest::TearDown();
+    }
+    std::vector<std::string> Loads() const {
+        std::vector<std::string> loads;
+        for (const std::string& c : g_made->calls)
+            if (c.rfind("Load", 0) == 0) loads.push_back(c);
+        return loads;
+    }
+};
+
+} // namespace
+
+TEST_F(SectionDiverTest, BlackoutsRestartTheDiveTwiceAndTheThirdEndsIt) {
+    CSectionDiver dive;
+    ASSERT_NE(g_made, nullptr);
+    EXPECT_EQ(Loads(), std::vector<std::string>{"Load terrain\\Pan_level"});
+    EXPECT_EQ(g_bDiveInProgress, 1);
+    m_diver.blackedOut = true;
+    for (int blackout = 1; blackout <= 3; ++blackout) {
+        int frames = 0;
+        while (g_nBlackouts < blackout && g_nSectionState == SECTION_DIVE && frames < 200) {
+            dive.RunFrame();
+            ++frames;
+        }
+        EXPECT_EQ(frames, CDisplayDiver::kNoticeFrames + 1) << blackout; // the notice, then the count
+        EXPECT_EQ(g_nBlackouts, blackout);
+        if (blackout < 3) {
+            EXPECT_EQ(Loads().size(), size_t(blackout) + 1); // the same level again
+            EXPECT_EQ(dive.m_nFrames, 0);
+            EXPECT_EQ(g_nSectionState, SECTION_DIVE);
+        }
+    }
+    EXPECT_EQ(g_nSectionState, SECTION_FINISHED);
+    EXPECT_EQ(g_nRequest, REQUEST_END_DIVE);
+    EXPECT_EQ(Loads().size(), 3u);
+}
+
+TEST_F(SectionDiverTest, PausedDiveDrawsButNeitherStepsNorChecks) {
+    CSectionDiver dive;
+    g_bPaused = 1;
+    m_diver.landed = true;
+    m_diver.blackedOut = true;
+    for (int i = 0; i < 5; ++i) dive.RunFrame();
+    EXPECT_EQ(std::count(g_made->calls.begin(), g_made->calls.end(), "Update"), 0);
+    EXPECT_EQ(g_nSectionState, SECTION_DIVE);
+    EXPECT_EQ(dive.m_pDisplay->m_nNotice, -1);
+    g_bPaused = 0;
+    dive.RunFrame();
+    EXPECT_EQ(std::count(g_made->calls.begin(), g_made->calls.end(), "Update"), 1);
+}
+
+TEST_F(SectionDiverTest, LandedCatchGoesIntoItsTargetSlotAsMinusItsWeight) {
+    g_nTargetSpecies[0] = FindSpecies("Wahoo");
+    g_nTargetSpecies[1] = FindSpecies("Yellowfin Tuna");
+    g_nTargetSpecies[2] = FindSpecies("Dogtooth Tuna");
+    ASSERT_NE(g_nTargetSpecies[1], 0);
+    struct Case {
+        const char* species;
+        float weight;
+        int32_t catches[3];
+    } cases[] = {
+        {"Yellowfin Tuna", 87.9f, {0, -87, 0}},
+        {"White Sea Bass", 30.0f, {0, 0, 0}}, // none of the targets: weighed nowhere
+    };
+    for (const Case& c : cases) {
+        g_nCatch[0] = g_nCatch[1] = g_nCatch[2] = 0;
+        CSectionDiver dive;
+        m_diver.landed = true;
+        m_diver.landedSpecies = c.species;
+        m_diver.landedWeight = c.weight;
+        dive.RunFrame();
+        EXPECT_EQ(g_nSectionState, SECTION_FINISHED) << c.species;
+        EXPECT_EQ(g_nRequest, REQUEST_CATCH_LANDED) << c.species;
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(g_nCatch[i], c.catches[i]) << c.species << " slot " << i;
+        m_diver.landed = false;
+    }
+}
+
+TEST_F(SectionDiverTest, PierEndsWhenTheSceneIsOverOrOnQuit) {
+    CGameRecords records;
+    g_nLocation = 0;
+    g_nTargetSpecies[0] = g_campaignTargets[0][0];
+    g_nCatch[0] = -3;
+    {
+        g_nSectionState = SECTION_PIER;
+        CSectionPier pier;
+        int frames = 0;
+        while (g_nSectionState == SECTION_PIER && frames < 500) {
+            pier.RunFrame();
+            ++frames;
+        }
+        EXPECT_GE(frames, 46); // at least the 45 weighing steps
+        EXPECT_EQ(g_nCatch[0], 3);
+    }
+    g_nSectionState = SECTION_PIER;
+    CSectionPier pier;
+    PlayActions({Bit(ACTION_QUIT)});
+    input()->Poll();
+    pier.RunFrame();
+    EXPECT_EQ(g_nSectionState, SECTION_FINISHED);
+}
