@@ -79,6 +79,10 @@ void DiverSheet(Engine& e, bool female, const std::string& path) {
     sheet.height = 480;
     sheet.rgb.assign(size_t(sheet.width) * size_t(sheet.height) * 3, 0);
     CCamera* cam = GlobalPtr<CCamera>::Get();
+    // The male in the first colours; the female in others, as the selection screen sets them.
+    const char* const parts[5][2] = {{"snork000", "snork001"}, {"lng_suit000", "lng_suit003"}, {"med_suit000", "med_suit003"},
+                                     {"fin000", "fin005"},     {"mask000", "mask001"}};
+    for (const auto& part : parts) CModel::SetTextureSubstitution(part[0], female ? part[1] : part[0]);
     e.engine->SetFogColor(RGB(36, 110, 140));
     e.engine->SetFogRange(40, 90);
     struct Shot {
@@ -97,7 +101,9 @@ void DiverSheet(Engine& e, bool female, const std::string& path) {
         CModel* m = fr->GetModel();
         auto [first, last] = Run(m, s.prefix);
         m->SetAnimationRange(0, 0);
-        m->SetAnimationTime(float(first + (last - first) * 2 / 3));
+        // A one-shot shows its movement in its first step; a loop is shown part way.
+        bool oneShot = s.prefix == "stretch" || s.prefix == "glide";
+        m->SetAnimationTime(float(oneShot ? first + 1 : first + (last - first) * 2 / 3));
         cam->Reset();
         if (s.dock) {
             fr->SetModelScale(2.0f);
@@ -115,6 +121,7 @@ void DiverSheet(Engine& e, bool female, const std::string& path) {
         ++tile;
         fr.reset();
     }
+    CModel::ClearTextureSubstitutions();
     Save(sheet, path);
 }
 

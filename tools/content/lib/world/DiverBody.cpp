@@ -60,6 +60,7 @@ struct Build {
     float size;            // 1 male, smaller female
     float shoulders, hips; // widths
     bool fins, gun;
+    bool ponytail = false;
 };
 
 // Joint positions of a pose (in the model's space, after the body pitch).
@@ -274,6 +275,13 @@ std::vector<D3DVECTOR> BodyEmitter::Emit(const Joints& j) {
         Tube("diver_rubber", {{mouth, 0.06f * k, 0.06f * k}, {cheek, 0.055f * k, 0.055f * k}, {Sub(base, Mul(j.headUp, 0.02f * k)), 0.055f * k, 0.055f * k}},
              j.headFwd, false);
     }
+    // Her hair in a ponytail out of the back of the hood.
+    if (m_b.ponytail) {
+        D3DVECTOR root = Add(Sub(j.head, Mul(j.headFwd, 0.3f * k)), Mul(j.headUp, 0.12f * k));
+        D3DVECTOR mid = Add(Sub(root, Mul(j.headFwd, 0.35f * k)), Mul(j.headUp, -0.12f * k));
+        D3DVECTOR end = Add(Sub(mid, Mul(j.headFwd, 0.3f * k)), Mul(j.headUp, -0.25f * k));
+        Tube("diver_hair", {{root, 0.09f * k, 0.09f * k}, {mid, 0.1f * k, 0.08f * k}, {end, 0.03f * k, 0.03f * k}}, j.headUp, true);
+    }
     // Arms: suit sleeves and gloves.
     for (int s = 0; s < 2; ++s) {
         Tube("med_suit000", {{j.shoulder[s], 0.17f * k, 0.17f * k}, {j.elbow[s], 0.13f * k, 0.13f * k}, {j.hand[s], 0.1f * k, 0.1f * k}}, j.bodyUp,
@@ -342,12 +350,14 @@ PoseParams Tread(float phase) {
         p.ankle[s] = 0.15f + 0.2f * std::sin(ph - 0.5f);
     }
     p.spread = 0.12f;
-    // The gun held level ahead; the left hand sculls.
-    p.gunDir = RotX({0, 0, -1}, -p.bodyPitch);
-    p.upperArm[0] = RotX({-0.3f, -0.25f, -1}, -0.6f);
-    p.foreArm[0] = RotX({-0.05f, 0, -1}, -p.bodyPitch);
-    p.upperArm[1] = {0.5f, -1, -0.1f};
-    p.foreArm[1] = {0.5f * std::sin(phase), -0.4f, -1};
+    // The gun held level ahead; the left hand sculls low at the side. Directions are given as
+    // seen in the water and turned into the pitched body's space.
+    auto body = [&](D3DVECTOR world) { return RotX(world, -p.bodyPitch); };
+    p.gunDir = body({0, 0, -1});
+    p.upperArm[0] = body({-0.25f, -0.35f, -1});
+    p.foreArm[0] = body({-0.05f, -0.02f, -1});
+    p.upperArm[1] = body({0.65f, -0.75f, -0.25f});
+    p.foreArm[1] = body({0.25f + 0.45f * std::sin(phase), -0.35f, -0.8f});
     p.breath = 1 + 0.03f * std::sin(phase);
     return p;
 }
@@ -355,11 +365,14 @@ PoseParams Tread(float phase) {
 // Stretching the band: the left hand reaches to the muzzle and draws the band back.
 PoseParams Stretch(float t) {
     PoseParams p = Tread(0);
+    auto body = [&](D3DVECTOR world) { return RotX(world, -p.bodyPitch); };
     float reach = std::sin(3.14159f * std::min(1.0f, t * 1.6f)), pull = std::clamp((t - 0.35f) / 0.45f, 0.0f, 1.0f);
-    D3DVECTOR ahead = RotX({0.15f, -0.2f, -1}, -p.bodyPitch), chest = RotX({-0.4f, -0.5f, -0.6f}, -p.bodyPitch);
-    D3DVECTOR u = Normalized(Lerp3(ahead, chest, pull));
-    p.upperArm[1] = Normalized(Lerp3(p.upperArm[1], u, std::max(reach, pull * (1 - t))));
-    p.foreArm[1] = Normalized(Lerp3(p.foreArm[1], RotX({-0.2f, 0, -1}, -p.bodyPitch), std::max(reach, pull * (1 - t))));
+    // Out along the gun to the muzzle, then back to the chest with the band.
+    D3DVECTOR upper = Normalized(Lerp3(body({0.1f, -0.25f, -1}), body({-0.2f, -0.6f, -0.5f}), pull));
+    D3DVECTOR fore = Normalized(Lerp3(body({-0.15f, 0, -1}), body({-0.8f, 0.1f, 0.2f}), pull));
+    float w = std::max(reach, pull * (1 - t) + (t < 1 ? pull * 0.5f : 0));
+    p.upperArm[1] = Normalized(Lerp3(p.upperArm[1], upper, std::min(1.0f, w)));
+    p.foreArm[1] = Normalized(Lerp3(p.foreArm[1], fore, std::min(1.0f, w)));
     p.shrug = 0.05f * reach;
     return p;
 }
@@ -460,7 +473,7 @@ Mesh BodyModel(const Build& b, const std::vector<Frame>& frames, bool standing, 
     return m;
 }
 
-Build SwimmerBuild(bool female) { return female ? Build{0.93f, 0.9f, 1.06f, true, true} : Build{1.0f, 1.0f, 1.0f, true, true}; }
+Build SwimmerBuild(bool female) { return female ? Build{0.93f, 0.9f, 1.06f, true, true, true} : Build{1.0f, 1.0f, 1.0f, true, true}; }
 
 // ------------------------------------------------------------------ textures
 
@@ -636,6 +649,7 @@ std::vector<SuitTexture> DiverFixedTextures() {
                         Rgb teak = MakeRgb(140, 86, 46);
                         return u > 0.95f ? MakeRgb(30, 30, 32) : Scale(teak, 0.9f + 0.1f * std::sin(u * 90 + v * 3));
                     })});
+    list.push_back({"diver_hair", TubeTexture(16, 16, [](float u, float v) { return Scale(MakeRgb(120, 72, 36), 0.85f + 0.15f * std::sin(v * 60 + u * 5)); })});
     list.push_back({"diver_band", TubeTexture(8, 8, [](float, float) { return MakeRgb(246, 156, 22); })});
     return list;
 }
