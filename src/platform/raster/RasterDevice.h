@@ -274,6 +274,8 @@ private:
     // The constants of a draw from the states; drawable is false when there is nothing to draw
     // into.
     HRESULT PlanDraw(raster::DrawPlan& plan, bool& drawable);
+    // World, view and projection in one, worked out again after a transform changes.
+    const D3DMATRIX& Combined() const;
 
     RenderTargetSource m_target;
     RenderTarget m_sceneTarget;
@@ -282,6 +284,8 @@ private:
     std::vector<RasterViewport*> m_viewports;
     RasterTexture* m_pTexture = nullptr;
     D3DMATRIX m_world, m_view, m_projection;
+    mutable D3DMATRIX m_combined;
+    mutable bool m_bCombinedKnown = false;
     DWORD m_renderStates[D3DRENDERSTATE_MAX] = {};
     DWORD m_lightStates[D3DLIGHTSTATE_MAX] = {};
     RasterStats m_stats;
