@@ -1,4 +1,4 @@
-// Spans four pixels at a time with SSE2.
+// Spans eight or four pixels at a time with SSE2.
 #include "platform/raster/RasterInternal.h"
 
 #if defined(__SSE2__)
@@ -51,7 +51,7 @@ struct DitherRows16 {
 };
 constexpr DitherRows16 kDither16;
 
-// The same for flat colour or a power-of-two texture without shading, in blocks of four pixels
+// The same for flat colour or a power-of-two texture without shading, in blocks of eight or four pixels
 // that are lane for lane the arithmetic of SpanPixels, so both give the same bits (without
 // fused multiply-adds, as in the baseline x86-64 build). A block may run past its span's end
 // (the extra lanes write back what they read) but not past the scissor's right side; what is
