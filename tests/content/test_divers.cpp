@@ -145,7 +145,7 @@ TEST(Divers, ScriptsNameRunsOfFramesAndTheEyeIsAtTheMask) {
                 for (int i : drawn)
                     if (!fins.count(i)) highest = std::max(highest, v[size_t(i)].y);
                 EXPECT_GT(v[size_t(top)].y, highest - 0.05f) << key << " frame " << f;
-                EXPECT_GT(v[size_t(top)].y - v[size_t(bottom)].y, 0.8f) << key << " frame " << f;
+                EXPECT_GT(v[size_t(top)].y - v[size_t(bottom)].y, 0.45f) << key << " frame " << f;
             }
         }
         // The weapon line: the spear loads; its rest (the eye) is just in front of the face,

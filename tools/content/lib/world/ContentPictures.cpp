@@ -110,8 +110,9 @@ void DiverSheet(Engine& e, bool female, const std::string& path) {
             cam->SetPosition(2.5f, 3.6f, -9.5f);
             cam->SetTarget(0, 2.6f, 0);
         } else {
-            cam->SetPosition(6.0f, 2.6f, -4.0f);
-            cam->SetTarget(0, 0, 0.4f);
+            m->SetOffset(0, 0, 0); // as the diver sets it
+            cam->SetPosition(3.4f, 2.5f, -2.3f);
+            cam->SetTarget(0, 1.0f, 0.25f);
         }
         e.engine->PrepareModels();
         e.engine->Render();

@@ -61,6 +61,7 @@ struct Build {
     float shoulders, hips; // widths
     bool fins, gun;
     bool ponytail = false;
+    float lift = 0; // the body above the model's origin
 };
 
 // Joint positions of a pose (in the model's space, after the body pitch).
@@ -74,7 +75,7 @@ struct Joints {
 Joints Solve(const PoseParams& p, const Build& b) {
     Joints j;
     const float k = b.size;
-    auto place = [&](D3DVECTOR v) { return RotX(Mul(v, k), p.bodyPitch); };
+    auto place = [&](D3DVECTOR v) { return Add(RotX(Mul(v, k), p.bodyPitch), D3DVECTOR{0, b.lift, 0}); };
     auto dir = [&](D3DVECTOR v) { return Normalized(RotX(v, p.bodyPitch)); };
     j.pelvis = place({0, 0, 0.9f});
     j.neck = place({0, 0.1f, -1.55f});
@@ -473,7 +474,16 @@ Mesh BodyModel(const Build& b, const std::vector<Frame>& frames, bool standing, 
     return m;
 }
 
-Build SwimmerBuild(bool female) { return female ? Build{0.93f, 0.9f, 1.06f, true, true, true} : Build{1.0f, 1.0f, 1.0f, true, true}; }
+// The swimmer is built at a little over half the dock divers' size (whom the pier shows at
+// twice theirs): about 4.7 units from the gun's muzzle to the fins, so the level's
+// third-person camera, 8 units behind and 3.6 above, sees the whole diver ahead of it.
+// Its origin is a unit below the navel, so that camera, looking at a point 2 above the origin,
+// has the diver a little below the middle of the view, fins in sight.
+constexpr float kSwimmerSize = 0.55f, kSwimmerLift = 1.0f;
+Build SwimmerBuild(bool female) {
+    return female ? Build{0.93f * kSwimmerSize, 0.9f, 1.06f, true, true, true, kSwimmerLift}
+                  : Build{kSwimmerSize, 1.0f, 1.0f, true, true, false, kSwimmerLift};
+}
 
 // ------------------------------------------------------------------ textures
 
@@ -604,6 +614,8 @@ Mesh SwimmerModel(bool female) {
 
 Mesh DockDiverModel(bool female) {
     Build b = SwimmerBuild(female);
+    b.size /= kSwimmerSize;
+    b.lift = 0;
     b.fins = false;
     b.gun = false;
     std::vector<Frame> frames;

@@ -3,8 +3,8 @@
 // replace ("snork000", "lng_suit000", "med_suit000", "fin000", "mask000") with every colour
 // variant the diver selection offers.
 //
-// The swimmer faces -z with its back up and its origin at the navel; its frames are named with
-// the prefixes of DiverAnimations(). The dock divers stand facing -z, feet on the deck, with
+// The swimmer faces -z with its back up and its origin a unit below the navel; its frames are
+// named with the prefixes of DiverAnimations(). The dock divers stand facing -z, feet on the deck, with
 // "breathe" and "win" frames.
 #pragma once
 

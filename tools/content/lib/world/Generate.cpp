@@ -271,7 +271,10 @@ void GenerateDivers(Output& out, Rng& rng) {
     Canvas steel(16, 16);
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x) steel.Set(x, y, Mix(MakeRgb(120, 126, 132), MakeRgb(200, 206, 212), float(x % 8) / 8));
-    WriteMesh(out, std::string("data\\") + kSpearModel, SpearMesh("spear.bmp"));
+    // The spear as long as the diver's gun (its shaft's thickness kept, so it shows in flight).
+    Mesh spear = SpearMesh("spear.bmp");
+    spear.Transform([](D3DVECTOR p) { return D3DVECTOR{p.x, p.y, p.z * 0.45f}; });
+    WriteMesh(out, std::string("data\\") + kSpearModel, spear);
     WriteBitmap(out, "data\\spear.bmp", steel);
     // The pier's dock.
     WriteMesh(out, "data\\dock", DockModel());
