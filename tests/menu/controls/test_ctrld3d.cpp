@@ -20,7 +20,6 @@ protected:
         MenuTest::SetUp();
         texturecache::Reset();
         texturecache::SetLoader([](const std::string& name) { return underwater::MakeTexture(name); });
-        m_engine = std::make_unique<CRenderEngine>();
         std::filesystem::create_directories(m_root.path() / "fish");
         underwater::Write(File("fish/Tuna.model"), underwater::FishModel());
         underwater::Write(File("fish/texture diver.model"), underwater::FishModel());
@@ -28,7 +27,6 @@ protected:
     }
     void TearDown() override {
         m_dialogs.clear();
-        m_engine.reset();
         texturecache::SetLoader(nullptr);
         texturecache::Reset();
         MenuTest::TearDown();
@@ -40,7 +38,6 @@ protected:
         const D3DVECTOR p = c->GetPosition(), t = c->GetTarget();
         return std::atan2(p.z - t.z, p.x - t.x) * 180.0 / M_PI;
     }
-    std::unique_ptr<CRenderEngine> m_engine;
 };
 
 TEST_F(CtrlD3dTest, SavesFogAndCameraAndGivesThemBack) {
