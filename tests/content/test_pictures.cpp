@@ -107,6 +107,23 @@ TEST(Pictures, EveryIdLoadsThroughTheGameAtItsSize) {
     }
 }
 
+TEST(Pictures, EveryDiveAndPierBitmapOfTheResourcesIsThere) {
+    Game game;
+    // Every bitmap id the resources give a file under data\ (the dive's, the level's and the
+    // pier's), whether or not the table above knows its size.
+    int found = 0;
+    for (const auto& [id, file] : platform::res::Resources().Bitmaps()) {
+        if (Lower(file).rfind("data\\", 0) != 0) continue;
+        ++found;
+        CSurface s;
+        EXPECT_NO_THROW(s.LoadBitmap(id, 1)) << id << " " << file;
+        EXPECT_GT(s.GetSize().cx, 0) << id;
+        EXPECT_TRUE(std::any_of(std::begin(kPictures), std::end(kPictures), [&](const PictureCase& c) { return c.id == id; }))
+            << id << " has no size to check";
+    }
+    EXPECT_EQ(found, int(std::size(kPictures)));
+}
+
 TEST(Pictures, LoadingCaptionBandIsDarkAndPlain) {
     Game game;
     platform::Image565 img = Picture(143);

@@ -46,7 +46,7 @@ std::vector<HandbookEntry> HandbookFish();
 // animation frames must carry them (each frame name contains exactly one of them).
 struct DiverAnimation {
     const char* key;    // the script key ("SWIMMING")
-    const char* prefix; // the frame-name prefix ("stroke")
+    const char* prefix; // the frame-name prefix ("kick")
     float speed;        // the script's number (the rate is 1 / (speed + 1))
 };
 const std::vector<DiverAnimation>& DiverAnimations();
