@@ -51,7 +51,7 @@ CDlgPlayMenu::CDlgPlayMenu(CWnd* pParent) : CDialogBitmap(kTemplate, pParent) {
         ResetCampaign();
         EndDialog(IDOK);
     });
-    MapCommand(kContinue, [this] { OnContinue(); });
+    MapCommand(kContinue, [this] { OnOK(); });
     MapCommand(kSelectLocation, [this] {
         NewGame(GAME_CAMPAIGN);
         new CDlgLocation(this, kLocationsFile);
@@ -68,6 +68,10 @@ CDlgPlayMenu::CDlgPlayMenu(CWnd* pParent) : CDialogBitmap(kTemplate, pParent) {
 }
 
 CDlgPlayMenu::~CDlgPlayMenu() = default;
+
+void CDlgPlayMenu::OnOK() {
+    if (!m_pChild) OnContinue();
+}
 
 void CDlgPlayMenu::OnContinue() {
     if (g_bDiveInProgress) {

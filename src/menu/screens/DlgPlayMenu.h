@@ -34,6 +34,8 @@ public:
     ~CDlgPlayMenu() override;
 
     void OnChildClosed() override;
+    // Enter with no button highlighted is "Continue/Start Campaign" (Escape: "Main Menu").
+    void OnOK() override;
 
     int m_nPending = 0;
     gameStateSnapshot m_snapshot;

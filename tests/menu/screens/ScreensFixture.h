@@ -27,8 +27,8 @@ protected:
     }
     void Write(const std::string& rel, const std::string& text) { std::ofstream(File(rel)) << text; }
     // A diver made current, as a player who has played before.
-    void MakeDiver(const std::string& name) {
-        ASSERT_TRUE(CreateDiver(name, 0, 1));
+    void MakeDiver(const std::string& name, int nSex = 0) {
+        ASSERT_TRUE(CreateDiver(name, nSex, 1));
         SelectDiver(name);
     }
     CDlgMainMenu* OpenMain(int nEntry = MENU_ENTRY_START) {
