@@ -1,6 +1,7 @@
-// The standard underwater frame at 640 x 480 through the render engine: a 128 x 128-quad
-// terrain (32,768 triangles, two textures), 40 animated fish of 312 triangles, the two
-// translucent water planes, fog on. Reports time per frame and the triangles and pixels drawn.
+// Underwater frames through the render engine: a terrain of N x N quads (two textures), animated
+// fish of 312 triangles, the two translucent water planes, fog on. Arguments: fish, terrain
+// quads, width (the height is three quarters of it). The standard frame is 40 fish over a
+// 128 x 128-quad terrain at 640 x 480. Reports time per frame and the triangles and pixels drawn.
 #include "../tests/scene/UnderwaterScene.h"
 
 #include "platform/gfx/Png.h"
@@ -12,7 +13,9 @@
 namespace {
 
 void BM_UnderwaterFrame(benchmark::State& state) {
-    underwater::Scene scene(640, 480, static_cast<int>(state.range(0)));
+    const int fish = static_cast<int>(state.range(0)), quads = static_cast<int>(state.range(1));
+    const int width = static_cast<int>(state.range(2)), height = width * 3 / 4;
+    underwater::Scene scene(width, height, fish, quads);
     scene.Frame(); // warm: vertex buffers built, textures made
     platform::RasterDevice* dev = scene.Device();
     dev->ResetStats();
@@ -30,10 +33,19 @@ void BM_UnderwaterFrame(benchmark::State& state) {
     // MF_BENCH_PICTURE=path writes the last frame.
     if (const char* out = std::getenv("MF_BENCH_PICTURE")) {
         std::string error;
-        platform::WritePng(out, platform::RgbFrom565(scene.Color().data(), 640, 480, 640), error);
+        platform::WritePng(out, platform::RgbFrom565(scene.Color().data(), width, height, width), error);
     }
 }
-BENCHMARK(BM_UnderwaterFrame)->Arg(40)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_UnderwaterFrame)
+    ->ArgNames({"fish", "quads", "width"})
+    ->Args({40, 128, 640}) // the standard frame
+    ->Args({0, 128, 640})
+    ->Args({200, 128, 640})
+    ->Args({40, 256, 640})
+    ->Args({40, 128, 1280})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 } // namespace
 

@@ -1,5 +1,6 @@
 // The model reader on arbitrary bytes, and what a loaded model goes through: preparing,
-// animating, picking's and the height map's copies, and drawing.
+// animating, picking's and the height map's copies, and drawing. The same bytes also go to the
+// rasterizer as raw corners (any float, finite or not), plain and through indices.
 #include "device/TextureCache.h"
 #include "platform/raster/RasterDevice.h"
 #include "scene/Model.h"
@@ -47,6 +48,38 @@ struct Target {
     }
 };
 
+uint32_t Word(const uint8_t* p) {
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+
+// Corners of 24 bytes: x, y, z, u, v as floats and the diffuse colour; the same corners as a
+// strip through indices taken from their colour words.
+void DrawRaw(Target& t, const uint8_t* data, size_t size) {
+    std::vector<D3DLVERTEX> v(size / 24);
+    std::vector<uint32_t> idx(v.size());
+    for (size_t i = 0; i < v.size(); ++i) {
+        const uint8_t* p = data + 24 * i;
+        v[i].x = platform::BitsFloat(Word(p));
+        v[i].y = platform::BitsFloat(Word(p + 4));
+        v[i].z = platform::BitsFloat(Word(p + 8));
+        v[i].tu = platform::BitsFloat(Word(p + 12));
+        v[i].tv = platform::BitsFloat(Word(p + 16));
+        v[i].color = Word(p + 20);
+        idx[i] = Word(p + 20) % static_cast<uint32_t>(v.size() + 1); // now and then one past the end
+    }
+    t.dev->BeginScene();
+    t.dev->SetRenderState(D3DRENDERSTATE_CULLMODE, size & 1 ? D3DCULL_NONE : D3DCULL_CCW);
+    t.dev->DrawPrimitive(D3DPT_TRIANGLELIST, D3DFVF_LVERTEX, v.data(), static_cast<DWORD>(v.size()), 0);
+    t.dev->SetIndexedVertices(v.data(), static_cast<DWORD>(v.size()));
+    t.dev->DrawIndexedPrimitive(D3DPT_TRIANGLESTRIP, idx.data(), static_cast<DWORD>(idx.size()));
+    for (size_t i = 0; i + 1 < v.size(); i += 2) {
+        const D3DVECTOR a{v[i].x, v[i].y, v[i].z}, b{v[i + 1].x, v[i + 1].y, v[i + 1].z};
+        (void)t.dev->IsBoxOutside(a, b);
+    }
+    t.dev->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_CCW);
+    t.dev->EndScene();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -93,5 +126,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     t.dev->EndScene();
     m->Release();
     texturecache::Reset();
+    DrawRaw(t, data, size);
     return 0;
 }

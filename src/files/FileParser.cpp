@@ -5,7 +5,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -29,15 +31,18 @@ CFileParser::CFileParser(const std::string& name) {
     // Text mode is the same as binary here; a "\r\n" line end loses its '\r' to the trimming.
     if (name.empty()) return;
     const std::string path = platform::fs::HostPath(name);
-    m_pFile = std::fopen(path.c_str(), "r");
-    int err = m_pFile ? 0 : errno;
-    // A folder opens for reading but gives no lines: it is refused like a missing file.
+    // Only a regular file is read: a folder would give no lines and a pipe would wait for a
+    // writer, so both are refused like a missing file.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    int err = fd < 0 ? errno : 0;
     struct stat st;
-    if (m_pFile && (::fstat(::fileno(m_pFile), &st) != 0 || !S_ISREG(st.st_mode))) {
-        err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-        std::fclose(m_pFile);
-        m_pFile = nullptr;
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    if (fd >= 0 && !err) {
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        m_pFile = ::fdopen(fd, "r");
+        if (!m_pFile) err = errno;
     }
+    if (!m_pFile && fd >= 0) ::close(fd);
     if (!m_pFile) m_strError = "cannot read \"" + path + "\": " + std::strerror(err);
     else platform::log::Verbose("read " + path);
 }

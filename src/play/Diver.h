@@ -54,7 +54,6 @@ public:
     static constexpr float kTensionStep = 1.3f;
     static constexpr float kBlackoutRise = 0.1f;      // per step, while deeper than 0.3
     static constexpr float kSurfaceRise = 1.0f / 150; // per step, just under the surface
-    static constexpr float kStepSeconds = 0.06f;      // the dive step
     static constexpr int kLureLifetime = 150;
     static constexpr int kPitchHoldSteps = 7;
 

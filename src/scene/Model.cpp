@@ -12,7 +12,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <map>
+#include <unordered_map>
 
 namespace {
 
@@ -23,6 +25,9 @@ AutoPtr<std::vector<CModel*>>& Registry() {
 
 // The texture last given to the device by any model (no reference held).
 platform::RasterTexture* s_pCurrentTexture = nullptr;
+
+// Faces outside the view are left out (off only to compare with drawing everything).
+bool s_bViewRejection = true;
 
 const uint8_t kMeshTag[16] = {0xa0, 0xf0, 0xc1, 0xac, 0xf6, 0x52, 0xd3, 0x11,
                               0xa7, 0x65, 0x00, 0x60, 0x97, 0x07, 0xc2, 0x50};
@@ -73,6 +78,13 @@ private:
     size_t m_pos = 0;
 };
 
+// No game file has a position beyond a million units (the worlds are a few hundred across) or one
+// that is not a number: such a file is damage, and its numbers would overflow the transforms.
+constexpr float kMaxCoordinate = 1e6f;
+bool Plausible(const D3DVECTOR& v) {
+    return std::fabs(v.x) <= kMaxCoordinate && std::fabs(v.y) <= kMaxCoordinate && std::fabs(v.z) <= kMaxCoordinate;
+}
+
 void PutInt(std::vector<uint8_t>& out, int32_t v) {
     uint32_t u = static_cast<uint32_t>(v);
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(u >> (8 * i)));
@@ -105,7 +117,8 @@ ModelReadResult ReadModelFile(const uint8_t* data, size_t size, ModelData& out) 
         if (!r.Name(name)) return ModelReadResult::Damaged;
     if (!r.Count(n, 12)) return ModelReadResult::Damaged;
     out.vertices.resize(static_cast<size_t>(n));
-    for (D3DVECTOR& v : out.vertices) r.Vector(v);
+    for (D3DVECTOR& v : out.vertices)
+        if (!r.Vector(v) || !Plausible(v)) return ModelReadResult::Damaged;
     if (!r.Count(n, 8)) return ModelReadResult::Damaged;
     out.texCoords.resize(static_cast<size_t>(n));
     for (CModel::textureCoords& t : out.texCoords) r.Float(t.u), r.Float(t.v);
@@ -140,7 +153,8 @@ ModelReadResult ReadModelFile(const uint8_t* data, size_t size, ModelData& out) 
     for (std::string& name : out.frameNames) {
         if (!r.Name(name)) return ModelReadResult::Damaged;
         if (r.Left() < static_cast<uint64_t>(perFrame) * 12) return ModelReadResult::Damaged;
-        for (int32_t i = 0; i < perFrame; ++i) r.Vector(out.frameVertices[k++]);
+        for (int32_t i = 0; i < perFrame; ++i)
+            if (!r.Vector(out.frameVertices[k]) || !Plausible(out.frameVertices[k++])) return ModelReadResult::Damaged;
     }
     return ModelReadResult::Ok;
 }
@@ -209,6 +223,13 @@ void CModel::ClearBase() {
     m_pFaces.clear();
     m_ppFrames.clear();
     m_pVertexBuffer.clear();
+    m_drawVertices.clear();
+    m_pairVertex.clear();
+    m_pairTexCoord.clear();
+    m_indices.clear();
+    m_blocks.clear();
+    m_bIndexDirty = 1;
+    m_bCornersStale = 1;
     m_interpolated.clear();
     m_pVertices = nullptr;
     m_pTexCoords = nullptr;
@@ -240,14 +261,12 @@ void CModel::LoadTextures(const std::vector<std::string>& names) {
 void CModel::SortFaces() {
     std::stable_sort(m_pFaces.begin(), m_pFaces.begin() + m_nFaces,
                      [](const modelFace& a, const modelFace& b) { return a.texture < b.texture; });
+    m_bIndexDirty = 1;
 }
 
 void CModel::Prepare() {
     if (m_nVertices == 0 || !m_bEnabled) return;
-    if (m_pVertexBuffer.empty()) {
-        m_pVertexBuffer.assign(static_cast<size_t>(m_nFaces) * 3, D3DLVERTEX{});
-        m_bDirty = 1;
-    }
+    if (m_bIndexDirty) m_bDirty = 1;
     if (!m_bPrepared) {
         D3DVECTOR mn = m_pVertices[0], mx = m_pVertices[0];
         for (int i = 1; i < m_nVertices; ++i) {
@@ -326,8 +345,83 @@ void CModel::BuildVertices() {
         FillFaceVertices(0xFFFFFFFF, [&](int vi) { return (m_vOffset + m_pVertices[vi]) * m_fScale; });
 }
 
+void CModel::BuildIndex() {
+    if (!m_bIndexDirty) return;
+    m_bIndexDirty = 0;
+    m_pairVertex.clear();
+    m_pairTexCoord.clear();
+    m_indices.resize(static_cast<size_t>(m_nFaces) * 3);
+    // One drawn vertex per distinct (vertex, coordinate) pair, numbered in order of first use.
+    std::unordered_map<uint64_t, uint32_t> pairs;
+    pairs.reserve(static_cast<size_t>(m_nVertices) + 16);
+    for (int i = 0; i < m_nFaces; ++i) {
+        const modelFace& fc = m_pFaces[static_cast<size_t>(i)];
+        for (int k = 0; k < 3; ++k) {
+            const uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(fc.vertex[k])) << 32) |
+                                 static_cast<uint32_t>(fc.texCoord[k]);
+            auto [it, added] = pairs.try_emplace(key, static_cast<uint32_t>(m_pairVertex.size()));
+            if (added) {
+                m_pairVertex.push_back(fc.vertex[k]);
+                m_pairTexCoord.push_back(fc.texCoord[k]);
+            }
+            m_indices[static_cast<size_t>(3 * i + k)] = it->second;
+        }
+    }
+    // Blocks of consecutive faces, never across a change of texture, so a draw per texture
+    // run can leave out the blocks outside the view and keep the order of the rest.
+    m_blocks.clear();
+    for (int i = 0; i < m_nFaces;) {
+        faceBlock b;
+        b.first = i;
+        const int32_t t = m_pFaces[static_cast<size_t>(i)].texture;
+        while (i < m_nFaces && i - b.first < kBlockFaces && m_pFaces[static_cast<size_t>(i)].texture == t) ++i;
+        b.count = i - b.first;
+        m_blocks.push_back(b);
+    }
+}
+
+void CModel::FinishVertices() {
+    m_bCornersStale = 1;
+    auto grow = [](D3DVECTOR& mn, D3DVECTOR& mx, const D3DLVERTEX& v) {
+        mn.x = std::min(mn.x, v.x), mn.y = std::min(mn.y, v.y), mn.z = std::min(mn.z, v.z);
+        mx.x = std::max(mx.x, v.x), mx.y = std::max(mx.y, v.y), mx.z = std::max(mx.z, v.z);
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    m_vDrawnMin = {inf, inf, inf};
+    m_vDrawnMax = {-inf, -inf, -inf};
+    for (const D3DLVERTEX& v : m_drawVertices) grow(m_vDrawnMin, m_vDrawnMax, v);
+    // A non-finite corner makes its box unusable, so that block is never left out.
+    auto finite = [](const D3DVECTOR& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); };
+    if (m_blocks.size() < 2) return; // the model's own box does the job
+    for (faceBlock& b : m_blocks) {
+        b.min = {inf, inf, inf};
+        b.max = {-inf, -inf, -inf};
+        const uint32_t* idx = m_indices.data() + 3 * static_cast<size_t>(b.first);
+        for (int k = 0; k < 3 * b.count; ++k) grow(b.min, b.max, m_drawVertices[idx[k]]);
+        if (!finite(b.min) || !finite(b.max)) b.min = {inf, inf, inf}, b.max = {-inf, -inf, -inf};
+    }
+}
+
+const std::vector<D3DLVERTEX>& CModel::GetVertexBuffer() const {
+    if (m_bCornersStale && m_indices.size() == 3 * static_cast<size_t>(m_nFaces)) {
+        m_bCornersStale = 0;
+        m_pVertexBuffer.resize(m_indices.size());
+        for (size_t i = 0; i < m_indices.size(); ++i) m_pVertexBuffer[i] = m_drawVertices[m_indices[i]];
+    }
+    return m_pVertexBuffer;
+}
+
+void CModel::SetViewRejection(bool on) { s_bViewRejection = on; }
+
 void CModel::Draw(platform::RasterDevice* device) {
     if (m_nVertices == 0 || !m_bPrepared || !m_bEnabled || m_nFaces == 0 || !device) return;
+    if (m_indices.size() != 3 * static_cast<size_t>(m_nFaces)) return;
+    // A box with a non-finite corner is never outside.
+    const bool reject = s_bViewRejection;
+    if (reject && device->IsBoxOutside(m_vDrawnMin, m_vDrawnMax)) return;
+    const bool byBlock = reject && m_blocks.size() > 1;
+    device->SetIndexedVertices(m_drawVertices.data(), static_cast<DWORD>(m_drawVertices.size()));
+    size_t block = 0;
     int t = m_pFaces[0].texture;
     int e = 0;
     while (e < m_nFaces && t < m_nTextures) {
@@ -344,8 +438,27 @@ void CModel::Draw(platform::RasterDevice* device) {
                 break;
             }
         const int n = last >= e ? last - e + 1 : 0;
-        device->DrawPrimitive(D3DPT_TRIANGLELIST, D3DFVF_LVERTEX, m_pVertexBuffer.data() + 3 * e,
-                              static_cast<DWORD>(3 * n), 0);
+        const uint32_t* idx = m_indices.data() + 3 * static_cast<size_t>(e);
+        DWORD count = static_cast<DWORD>(3 * n);
+        if (byBlock && n > 0) {
+            // The blocks of this run that may show, in order.
+            m_visibleIndices.clear();
+            bool all = true;
+            for (; block < m_blocks.size() && m_blocks[block].first < e + n; ++block) {
+                const faceBlock& b = m_blocks[block];
+                if (device->IsBoxOutside(b.min, b.max)) {
+                    all = false;
+                    continue;
+                }
+                const uint32_t* from = m_indices.data() + 3 * static_cast<size_t>(b.first);
+                m_visibleIndices.insert(m_visibleIndices.end(), from, from + 3 * b.count);
+            }
+            if (!all) {
+                idx = m_visibleIndices.data();
+                count = static_cast<DWORD>(m_visibleIndices.size());
+            }
+        }
+        device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, idx, count);
         e += n;
         t += 1;
     }
@@ -453,6 +566,7 @@ void CModel::HideTexture(const std::string& name) {
     for (int i = 0; i < m_nFaces; ++i)
         if (m_pFaces[static_cast<size_t>(i)].texture == found) m_pFaces[static_cast<size_t>(i)].texture = m_nTextures;
     SortFaces();
+    m_bIndexDirty = 1;
     while (m_nFaces > 0 && m_pFaces[static_cast<size_t>(m_nFaces - 1)].texture == m_nTextures) --m_nFaces;
     m_pFaces.resize(static_cast<size_t>(m_nFaces));
     // The buffer must follow the new face order.
@@ -517,6 +631,7 @@ void CModelFile::LoadBytes(const uint8_t* data, size_t size, const std::string& 
     m_nTexCoords = static_cast<int32_t>(m_texCoordData.size());
     m_pTexCoords = m_texCoordData.data();
     m_pFaces = std::move(d.faces);
+    m_bIndexDirty = 1;
     m_nFaces = static_cast<int32_t>(m_pFaces.size());
     if (!d.hasAnimation) return;
     m_frameData = std::move(d.frameVertices);
@@ -563,6 +678,7 @@ int CModelDynamic::SetMesh(const std::vector<std::string>& names, const std::vec
     m_pTexCoords = m_texCoords.data();
     m_pVertices = m_vertices.data();
     m_pFaces = faces;
+    m_bIndexDirty = 1;
     return 1;
 }
 

@@ -77,8 +77,16 @@ public:
     void SetEnabled(bool enabled) { m_bEnabled = enabled ? 1 : 0; }
     bool IsPrepared() const { return m_bPrepared != 0; }
     bool IsDirty() const { return m_bDirty != 0; }
-    // The vertex buffer: three vertices per face, in face order.
-    const std::vector<D3DLVERTEX>& GetVertexBuffer() const { return m_pVertexBuffer; }
+    // The vertex buffer: three vertices per face, in face order (made from the drawn vertices
+    // when asked for).
+    const std::vector<D3DLVERTEX>& GetVertexBuffer() const;
+    // What is drawn: one vertex per distinct pair of vertex and texture coordinate, and three
+    // indices into them per face, in face order.
+    const std::vector<D3DLVERTEX>& GetDrawVertices() const { return m_drawVertices; }
+    const std::vector<uint32_t>& GetDrawIndices() const { return m_indices; }
+    // Off: every face goes to the device, none is left out for lying outside the view (for
+    // comparing the two).
+    static void SetViewRejection(bool on);
 
     static void PrepareAll();
     static void SetTextureSubstitution(const std::string& name, const std::string& replacement);
@@ -88,29 +96,38 @@ public:
     static size_t LiveCount();
 
 protected:
-    // Fills the vertex buffer, three vertices per face, with positionOf(vertex index), the
-    // face's texture coordinates and one diffuse colour.
+    // A run of consecutive faces on one texture, with the box of its corners as drawn.
+    struct faceBlock {
+        int32_t first = 0, count = 0;
+        D3DVECTOR min, max;
+    };
+    static constexpr int kBlockFaces = 32;
+
+    // Fills the drawn vertices with positionOf(vertex index), their texture coordinates and one
+    // diffuse colour, and the boxes the view tests.
     template <class PositionOf>
     void FillFaceVertices(DWORD color, PositionOf positionOf) {
-        if (m_pVertexBuffer.size() < static_cast<size_t>(m_nFaces) * 3)
-            m_pVertexBuffer.resize(static_cast<size_t>(m_nFaces) * 3);
-        D3DLVERTEX* out = m_pVertexBuffer.data();
-        for (int i = 0; i < m_nFaces; ++i) {
-            const modelFace& fc = m_pFaces[static_cast<size_t>(i)];
-            for (int k = 0; k < 3; ++k, ++out) {
-                const D3DVECTOR p = positionOf(fc.vertex[k]);
-                out->x = p.x;
-                out->y = p.y;
-                out->z = p.z;
-                out->dwReserved = 0;
-                out->color = color;
-                out->specular = 0xFF000000;
-                const textureCoords& t = m_pTexCoords[fc.texCoord[k]];
-                out->tu = t.u;
-                out->tv = t.v;
-            }
+        BuildIndex();
+        m_drawVertices.resize(m_pairVertex.size());
+        D3DLVERTEX* out = m_drawVertices.data();
+        for (size_t i = 0; i < m_pairVertex.size(); ++i, ++out) {
+            const D3DVECTOR p = positionOf(m_pairVertex[i]);
+            out->x = p.x;
+            out->y = p.y;
+            out->z = p.z;
+            out->dwReserved = 0;
+            out->color = color;
+            out->specular = 0xFF000000;
+            const textureCoords& t = m_pTexCoords[m_pairTexCoord[i]];
+            out->tu = t.u;
+            out->tv = t.v;
         }
+        FinishVertices();
     }
+    // The distinct corners, the indices and the blocks, when the faces have changed.
+    void BuildIndex();
+    // The boxes of the blocks and of the whole model from the drawn vertices.
+    void FinishVertices();
 
     // Frame index wrapped into the frames there are.
     int FrameIndex(int i) const;
@@ -126,7 +143,15 @@ protected:
     int32_t m_nTextures = 0;
     int32_t m_nRefs = 1;
     int32_t m_bTranslucent = 0;
-    std::vector<D3DLVERTEX> m_pVertexBuffer;
+    mutable std::vector<D3DLVERTEX> m_pVertexBuffer; // corners, made by GetVertexBuffer
+    mutable int32_t m_bCornersStale = 1;
+    std::vector<D3DLVERTEX> m_drawVertices;
+    std::vector<int32_t> m_pairVertex, m_pairTexCoord; // per drawn vertex: its vertex and coordinate
+    std::vector<uint32_t> m_indices;
+    std::vector<faceBlock> m_blocks;
+    std::vector<uint32_t> m_visibleIndices; // the indices of the blocks in view, for one draw
+    D3DVECTOR m_vDrawnMin, m_vDrawnMax;
+    int32_t m_bIndexDirty = 1;
     D3DVECTOR m_vOffset;
     std::vector<std::string> m_frameNames;
     int32_t m_bPrepared = 0;
@@ -161,7 +186,8 @@ struct ModelData {
 enum class ModelReadResult {
     Ok,          // a mesh (with or without frames)
     NotAMesh,    // the mesh tag is not there: an empty model
-    Damaged,     // shorter than its counts announce, or counts or indices out of range
+    Damaged,     // shorter than its counts announce, counts or indices out of range, or a position
+                 // that is not a number or lies beyond a million units
 };
 
 // Reads the bytes of a ".model" file field by field.

@@ -49,6 +49,18 @@ TEST(Program, ScriptedKeysLeaveTheMenuAndEndTheDive) {
     EXPECT_TRUE(std::filesystem::exists(root.file("game.rec")));
 }
 
+TEST(Program, ClickingQuitOnTheMainMenuEndsTheGame) {
+    testutil::TempDir root;
+    makeContentFolders(root);
+    // The pointer starts in the middle; down to "Quit" (the bottom button), then a click.
+    root.write("in.txt", "3 mouse 0 396\n5 button 0 down\n6 button 0 up\n");
+    const std::string shot = root.file("late.png");
+    ASSERT_EQ(runProgram("--headless --frames 100 --root " + root.str() + " --input " + root.file("in.txt") +
+                         " --shot 60=" + shot),
+              0);
+    EXPECT_FALSE(std::filesystem::exists(shot)); // the game had ended before frame 60
+}
+
 TEST(Program, BadOptionsAndRootsEndWithAPlainMessage) {
     testutil::TempDir root;
     EXPECT_EQ(runProgram("--frames"), 2);

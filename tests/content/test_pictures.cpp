@@ -107,6 +107,23 @@ TEST(Pictures, EveryIdLoadsThroughTheGameAtItsSize) {
     }
 }
 
+TEST(Pictures, EveryDiveAndPierBitmapOfTheResourcesIsThere) {
+    Game game;
+    // Every bitmap id the resources give a file under data\ (the dive's, the level's and the
+    // pier's), whether or not the table above knows its size.
+    int found = 0;
+    for (const auto& [id, file] : platform::res::Resources().Bitmaps()) {
+        if (Lower(file).rfind("data\\", 0) != 0) continue;
+        ++found;
+        CSurface s;
+        EXPECT_NO_THROW(s.LoadBitmap(id, 1)) << id << " " << file;
+        EXPECT_GT(s.GetSize().cx, 0) << id;
+        EXPECT_TRUE(std::any_of(std::begin(kPictures), std::end(kPictures), [&](const PictureCase& c) { return c.id == id; }))
+            << id << " has no size to check";
+    }
+    EXPECT_EQ(found, int(std::size(kPictures)));
+}
+
 TEST(Pictures, LoadingCaptionBandIsDarkAndPlain) {
     Game game;
     platform::Image565 img = Picture(143);
@@ -185,6 +202,16 @@ TEST(Pictures, TextAreasAreLightAndTheTextsFit) {
         int cx = (a.rect.left + a.rect.right) / 2 - a.offsetX, cy = (a.rect.top + a.rect.bottom) / 2;
         int hw = std::min(30, (a.rect.right - a.rect.left) / 2 - 2), hh = std::min(7, (a.rect.bottom - a.rect.top) / 2);
         EXPECT_GT(DarkestIn(img, cx - hw, cy - hh, cx + hw, cy + hh), 130);
+    }
+
+    // Five font records: the dive panel's (0) and the pier's four (1 to 4), each a font.
+    const std::vector<uint8_t>* info = platform::res::Resources().FindCustom("Info", 133);
+    ASSERT_TRUE(info);
+    ASSERT_GE(info->size(), 5 * platform::gfx::kLogFontBytes);
+    for (int r = 0; r < 5; ++r) {
+        LOGFONTA lf = InfoFont(r);
+        CFont f;
+        EXPECT_TRUE(f.CreateFontIndirect(&lf)) << "record " << r;
     }
 
     // The dive panel's font: the widest clock, depth and compass texts in their rectangles.

@@ -2,6 +2,7 @@
 #include "support/TestUtil.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -111,7 +112,8 @@ TEST(FileParser, WithoutAFileEveryReadIsEmpty) {
 
 TEST_F(FileParserTest, FolderOrMissingFileReadsAsNoFileAndSaysWhy) {
     std::filesystem::create_directories(dir.path() / "Terrain" / "folder.script");
-    for (const char* name : {"terrain/FOLDER.script", "terrain/none.script"}) {
+    ASSERT_EQ(::mkfifo(dir.file("Terrain/pipe.script").c_str(), 0600), 0);
+    for (const char* name : {"terrain/FOLDER.script", "terrain/none.script", "terrain/pipe.script"}) {
         CFileParser p(dir.file(name));
         EXPECT_FALSE(p.IsOpen()) << name;
         EXPECT_EQ(p.ReadLine(), "");

@@ -1,16 +1,12 @@
 // A whole dive at a generated location, without menus: the level loaded from the content
 // generator's files, a dive from the surface, a game fish hunted, speared, followed and landed.
 #include "content/test_world_support.h"
-#include "play/DiverFixture.h"
 
 #include "app/GameState.h"
-#include "content/lib/world/World.h"
 #include "device/DirectSound.h"
 #include "files/saved/GameRecords.h"
 #include "files/saved/Profile.h"
 #include "platform/Crt.h"
-#include "platform/gfx/Bmp.h"
-#include "platform/gfx/Png.h"
 #include "play/Diver.h"
 #include "scene/Math3D.h"
 #include "world/FishAI.h"
@@ -26,22 +22,6 @@
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-
-// The test diver's model with the generated scripts' frame-name prefixes, for a root whose
-// content has no diver model.
-void WriteStandInDiver(const testutil::TempDir& root) {
-    std::vector<std::string> frames;
-    for (const content::world::DiverAnimation& a : content::world::DiverAnimations())
-        for (int f = 0; f < 3; ++f) frames.push_back(std::string(a.prefix) + std::to_string(f));
-    scenetest::WriteModel(root.file("data/m_lngtextures000.model"), divertest::DiverModel(frames));
-    for (const char* name : {"data/suit.bmp", "data/snork000.bmp"}) {
-        platform::RgbImage image;
-        image.width = image.height = 8;
-        image.rgb.assign(8 * 8 * 3, 160);
-        std::string error;
-        ASSERT_TRUE(platform::bmp::WriteFile24(root.file(name), image, error)) << error;
-    }
-}
 
 double Wrap(double a) {
     while (a > kPi) a -= 2 * kPi;
@@ -71,7 +51,6 @@ struct Dive {
         content::Output out(root.str());
         content::RunGenerators(out, 1, {"world", "pictures"});
         game = std::make_unique<worldtest::Game>(root.path());
-        if (GlobalPtr<CMgrFile>::Get()->FindFile("m_lngtextures000.model").empty()) WriteStandInDiver(root);
         sound = std::make_unique<CDirectSound>();
         g_profile = diverProfile{}; // male, skill 0: the breath factor 4
         g_nLocation = 0;            // Catalina Island

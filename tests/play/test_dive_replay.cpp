@@ -17,7 +17,6 @@
 #include "platform/headless/HeadlessBackend.h"
 #include "play/Diver.h"
 #include "scene/Math3D.h"
-#include "scene/Model.h"
 #include "scene/RenderEngine.h"
 #include "support/TestUtil.h"
 #include "world/GameFish.h"
@@ -35,38 +34,12 @@ namespace {
 enum : int { DIK_R = 0x13, DIK_TAB = 0x0F, DIK_F = 0x21, DIK_UP = 0xC8, DIK_LEFT = 0xCB, DIK_RIGHT = 0xCD,
              DIK_A = 0x1E, DIK_Z = 0x2C };
 
-// The generated content, once for the suite, with a stand-in diver when it has none.
+// The generated content, once for the suite.
 testutil::TempDir& Content() {
     static testutil::TempDir* dir = [] {
         auto* d = new testutil::TempDir();
         content::Output out(d->str());
         content::RunGenerators(out, 1, {});
-        for (const char* sex : {"m", "f"}) {
-            std::string name = d->str() + "/data/" + sex + "_lngtextures000.model";
-            if (std::filesystem::exists(name)) continue;
-            ModelData m;
-            m.textureNames = {"spear.bmp"};
-            const float sx = 0.4f, sy = 0.9f, sz = 1.2f;
-            for (int i = 0; i < 8; ++i) m.vertices.push_back({(i & 1) ? sx : -sx, (i & 2) ? sy : -sy, (i & 4) ? sz : -sz});
-            m.texCoords = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-            const int sides[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-            for (const auto& q : sides)
-                for (int t = 0; t < 2; ++t) {
-                    CModel::modelFace f;
-                    f.vertex[0] = q[0], f.vertex[1] = q[1 + t], f.vertex[2] = q[2 + t];
-                    f.texCoord[0] = 0, f.texCoord[1] = 1, f.texCoord[2] = 2;
-                    m.faces.push_back(f);
-                }
-            m.hasAnimation = true;
-            m.verticesPerFrame = 8;
-            for (const char* prefix : {"mapping", "stroke", "settle", "tread", "loadgun", "blackout"})
-                for (int k = 1; k <= 2; ++k) {
-                    m.frameNames.push_back(std::string(prefix) + std::to_string(k));
-                    for (const D3DVECTOR& v : m.vertices) m.frameVertices.push_back(v);
-                }
-            std::vector<uint8_t> bytes = WriteModelFile(m);
-            std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        }
         return d;
     }();
     return *dir;

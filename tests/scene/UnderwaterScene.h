@@ -13,6 +13,7 @@
 #include "scene/RenderEngine.h"
 #include "scene/Terrain.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -220,6 +221,7 @@ public:
     }
 
     const std::vector<uint16_t>& Color() const { return m_color; }
+    void FillColor(uint16_t c) { std::fill(m_color.begin(), m_color.end(), c); }
     int Width() const { return m_w; }
     int Height() const { return m_h; }
     platform::RasterDevice* Device() const { return m_d3d->GetDevice(); }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 using namespace scenetest;
@@ -103,6 +104,20 @@ TEST(ModelFile, DamagedFilesAreRefused) {
         ModelData d;
         EXPECT_EQ(ReadModelFile(bytes.data(), bytes.size(), d), ModelReadResult::Damaged);
     }
+    // Positions no game file has: not a number, or beyond a million units, in the mesh or a frame.
+    for (float bad : {std::nanf(""), INFINITY, -2e6f, 3.4e38f})
+        for (bool inFrame : {false, true}) {
+            ModelData m = AnimatedData();
+            (inFrame ? m.frameVertices[5].z : m.vertices[1].x) = bad;
+            std::vector<uint8_t> bytes = WriteModelFile(m);
+            ModelData d;
+            EXPECT_EQ(ReadModelFile(bytes.data(), bytes.size(), d), ModelReadResult::Damaged) << bad << " " << inFrame;
+        }
+    ModelData edge = AnimatedData();
+    edge.vertices[0].y = -1e6f;
+    std::vector<uint8_t> edgeBytes = WriteModelFile(edge);
+    ModelData edgeRead;
+    EXPECT_EQ(ReadModelFile(edgeBytes.data(), edgeBytes.size(), edgeRead), ModelReadResult::Ok);
     std::vector<uint8_t> huge = good;
     huge[16] = 0xFF, huge[17] = 0xFF, huge[18] = 0xFF, huge[19] = 0x7F;
     ModelData d;

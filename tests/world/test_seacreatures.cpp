@@ -164,16 +164,22 @@ TEST(SeaCreatures, RestartAnimationWithAndWithoutAChainedState) {
     EXPECT_FLOAT_EQ(f.GetAnimState().time, 1.0f);
 }
 
-TEST(SeaCreatures, MissingModelLeavesACreatureThatDoesNothing) {
+TEST(SeaCreatures, MissingModelOrTextureLeavesACreatureThatDoesNothing) {
     CreatureScene s;
-    CAnimatingFish f;
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(f.LoadFish("no such fish", 1, "Ghost"), 0);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("no such fish"), std::string::npos);
-    EXPECT_EQ(f.GetFrame(), nullptr);
-    f.SetDesiredDirection(0, 1, 0);
-    f.Update();
-    EXPECT_EQ(f.GetPosition(), (D3DVECTOR{0, 0, 0}));
+    ModelData pale = FishData();
+    pale.textureNames = {"missing"}; // the test texture loader has no such texture
+    scenetest::WriteModel(s.dir.file("pale.model"), pale);
+    for (const char* model : {"no such fish", "pale"}) {
+        CAnimatingFish f;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(f.LoadFish(model, 1, "Ghost"), 0) << model;
+        EXPECT_NE(testing::internal::GetCapturedStderr().find(model), std::string::npos);
+        EXPECT_EQ(f.GetFrame(), nullptr);
+        f.SetDesiredDirection(0, 1, 0);
+        f.Update();
+        EXPECT_EQ(f.GetPosition(), (D3DVECTOR{0, 0, 0}));
+    }
+    EXPECT_EQ(s.Render(), D3D_OK);
 }
 
 TEST(Swimming, HiddenCreatureMovesCheaplyBetweenTheBedAndTheSurface) {

@@ -1,5 +1,5 @@
 // mfcontent: writes the game's default content into a game root.
-//   mfcontent --out DIR [--seed N] [--only NAME[,NAME...]] [--list] [--preview PNGDIR]
+//   mfcontent --out DIR [--seed N] [--only NAME[,NAME...]] [--list] [--preview PNGDIR] [--pictures PNGDIR]
 #include "content/lib/Content.h"
 #include "content/lib/world/World.h"
 
@@ -13,12 +13,13 @@
 namespace {
 
 const char kUsage[] =
-    "usage: mfcontent --out DIR [--seed N] [--only NAME[,NAME...]] [--list] [--preview PNGDIR]\n"
+    "usage: mfcontent --out DIR [--seed N] [--only NAME[,NAME...]] [--list] [--preview PNGDIR] [--pictures PNGDIR]\n"
     "  --out DIR    the game root to write (folders are created)\n"
     "  --seed N     the seed of every generator (default 1); one seed gives identical files\n"
     "  --only NAME  run only the generators of this group or name (may be repeated)\n"
     "  --list       list the generators and stop\n"
-    "  --preview PNGDIR  afterwards draw each dive location from DIR into PNGDIR/<location>.png\n";
+    "  --preview PNGDIR  afterwards draw each dive location from DIR into PNGDIR/<location>.png\n"
+    "  --pictures PNGDIR afterwards draw the divers, the pier and the dive panel into PNGDIR\n";
 
 void SplitInto(const std::string& s, std::vector<std::string>& out) {
     std::string cur;
@@ -40,7 +41,7 @@ int main(int argc, char** argv) {
     uint64_t seed = 1;
     std::vector<std::string> only;
     bool list = false;
-    std::string previewDir;
+    std::string previewDir, picturesDir;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&]() -> std::string {
@@ -64,6 +65,8 @@ int main(int argc, char** argv) {
             SplitInto(value(), only);
         } else if (a == "--preview") {
             previewDir = value();
+        } else if (a == "--pictures") {
+            picturesDir = value();
         } else if (a == "--list") {
             list = true;
         } else if (a == "--help" || a == "-h") {
@@ -93,6 +96,10 @@ int main(int argc, char** argv) {
         if (!previewDir.empty()) {
             content::world::WritePreviews(outDir, previewDir);
             std::printf("mfcontent: location pictures in %s\n", previewDir.c_str());
+        }
+        if (!picturesDir.empty()) {
+            content::world::WriteContentPictures(outDir, picturesDir);
+            std::printf("mfcontent: content pictures in %s\n", picturesDir.c_str());
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "mfcontent: %s\n", e.what());

@@ -116,6 +116,7 @@ LRESULT CCtrlListBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case LB_GETTEXTLEN: return m_list.GetTextLen(index);
     case LB_GETCURSEL: return m_nCurSel;
     case LB_SETCURSEL:
+        Measure();
         if (m_list.Has(index)) {
             m_nCurSel = index;
             m_bMoreBelow = m_list.Count() - m_nTopIndex > m_nVisibleRows;

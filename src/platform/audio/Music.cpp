@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <map>
 #include <mutex>
 #include <sys/stat.h>
@@ -26,6 +27,15 @@ struct MusicPlayer::Segment {
 };
 
 namespace {
+
+// FluidSynth may be built with OpenMP, which loads a SoundFont's samples on one thread per core;
+// afterwards those threads spin, waiting for work that never comes, for a good part of a second
+// of CPU. One thread loads the small SoundFonts the game uses about as fast. Looked up at run
+// time, so a FluidSynth without OpenMP needs nothing.
+void OneLoaderThread() {
+    using SetThreads = void (*)(int);
+    if (auto set = reinterpret_cast<SetThreads>(dlsym(RTLD_DEFAULT, "omp_set_num_threads"))) set(1);
+}
 
 constexpr float kSynthGain = 0.5f;
 
@@ -138,6 +148,7 @@ bool MusicPlayer::Open(const std::string& soundFont, std::string* error) {
         if (error) *error = "cannot start the synthesizer";
         return false;
     }
+    OneLoaderThread();
     if (fluid_synth_sfload(synth, soundFont.c_str(), 1) == FLUID_FAILED) {
         delete_fluid_synth(synth);
         delete_fluid_settings(settings);

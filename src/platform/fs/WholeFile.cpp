@@ -25,7 +25,9 @@ bool readHost(const std::string& path, Bytes& out, size_t maxBytes, std::string*
         out.clear();
         return false;
     };
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking: a pipe where a file should be is refused below instead of waiting for a
+    // writer (reads of a regular file are not affected).
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return failWith(errno);
     struct stat st;
     if (::fstat(fd, &st) != 0) {

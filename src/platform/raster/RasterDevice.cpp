@@ -241,22 +241,150 @@ HRESULT RasterDevice::SetTexture(DWORD stage, RasterTexture* texture) {
     return D3D_OK;
 }
 
-HRESULT RasterDevice::DrawPrimitive(DWORD type, DWORD fvf, const void* vertices, DWORD count, DWORD flags) {
+namespace raster {
+
+// What a draw takes from the device's states, worked out once per call.
+struct DrawPlan {
+    DrawCtx c;
+    int tm = kTexOff;
+    RasterFn flatFn = nullptr, shadeFn = nullptr, opaqueFn = nullptr;
+    D3DMATRIX m; // world, view and projection in one
+};
+
+} // namespace raster
+
+namespace {
+
+D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b) {
+    D3DMATRIX r;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            float sum = 0;
+            for (int k = 0; k < 4; ++k) sum += a.at(i, k) * b.at(k, j);
+            r.at(i, j) = sum;
+        }
+    return r;
+}
+
+int TriangleCount(DWORD type, DWORD count) {
+    if (type == D3DPT_TRIANGLELIST) return static_cast<int>(count / 3);
+    return count >= 3 ? static_cast<int>(count) - 2 : 0;
+}
+
+// The corners of triangle tri of a list, strip or fan, as positions in its vertex sequence.
+inline void Corners(DWORD type, int tri, int& i0, int& i1, int& i2) {
+    if (type == D3DPT_TRIANGLELIST) {
+        i0 = tri * 3, i1 = i0 + 1, i2 = i0 + 2;
+    } else if (type == D3DPT_TRIANGLESTRIP) {
+        if (tri & 1)
+            i0 = tri + 1, i1 = tri, i2 = tri + 2;
+        else
+            i0 = tri, i1 = tri + 1, i2 = tri + 2;
+    } else {
+        i0 = 0, i1 = tri + 1, i2 = tri + 2;
+    }
+}
+
+// The flat colour last worked out in a draw (the next triangle of that colour reuses it).
+struct FlatColour {
+    DWORD last = 0;
+    bool have = false;
+};
+
+// One triangle of vertices src[i0], src[i1], src[i2], whose outcodes and screen positions are
+// oc[i] and scr[i].
+inline void DrawTriangle(DrawPlan& p, FlatColour& fc, const D3DLVERTEX* src, const uint16_t* oc,
+                         const RasterScreenVertex* scr, int i0, int i1, int i2) {
+    DrawCtx& c = p.c;
+    const uint16_t o0 = oc[i0], o1 = oc[i1], o2 = oc[i2];
+    if ((o0 | o1 | o2) & kBad) return;
+    if (o0 & o1 & o2) return; // wholly outside one plane
+    const bool clip = ((o0 | o1 | o2) & kNeedsClip) != 0;
+    if (!clip) {
+        // Back faces and edge-on triangles go before any set-up (Setup's own test, done early).
+        const RasterScreenVertex &a = scr[i0], &b = scr[i1], &d = scr[i2];
+        const int64_t area = static_cast<int64_t>(b.fx - a.fx) * (d.fy - a.fy) -
+                             static_cast<int64_t>(d.fx - a.fx) * (b.fy - a.fy);
+        if (area == 0 || (area < 0 ? c.cull == D3DCULL_CCW : c.cull == D3DCULL_CW)) return;
+    }
+
+    // Flat colour: the three corners agree, so no colour needs interpolating.
+    const DWORD d0 = src[i0].color;
+    const bool sameColour = d0 == src[i1].color && d0 == src[i2].color;
+    bool shade;
+    if (sameColour) {
+        const bool white = (d0 & 0x00FFFFFFu) == 0x00FFFFFFu;
+        shade = p.tm != kTexOff && !white;
+        if (!fc.have || d0 != fc.last) {
+            fc.have = true;
+            fc.last = d0;
+            c.flatAlpha = Alpha256(d0 >> 24);
+            c.flat565 = Pixel565FromRgb(d0 & 0x00FFFFFFu);
+        }
+    } else {
+        shade = true;
+    }
+    const RasterFn fn = shade ? p.shadeFn : (c.flatAlpha == 256 ? p.opaqueFn : p.flatFn);
+
+    // Texture coordinates are shifted by whole repeats so that they stay small.
+    float uShift = 0, vShift = 0;
+    if (p.tm != kTexOff) {
+        uShift = FloorF(src[i0].tu);
+        vShift = FloorF(src[i0].tv);
+        if (!std::isfinite(uShift) || !std::isfinite(vShift)) return;
+    }
+
+    TriSetup s;
+    if (!clip) {
+        ScreenVert a = Corner(scr[i0], src[i0], shade, uShift, vShift);
+        ScreenVert b = Corner(scr[i1], src[i1], shade, uShift, vShift);
+        ScreenVert d = Corner(scr[i2], src[i2], shade, uShift, vShift);
+        if (Setup(c, &a, &b, &d, shade, s)) {
+            ++c.stats->trianglesDrawn;
+            fn(c, s);
+        }
+        return;
+    }
+    RasterClipVertex poly[16] = {ToClip(src[i0], p.m), ToClip(src[i1], p.m), ToClip(src[i2], p.m)};
+    int n = ClipPolygon(poly, 3, static_cast<uint16_t>((o0 | o1 | o2) & kNeedsClip), c);
+    if (n < 3) return;
+    ScreenVert sv[16];
+    for (int k = 0; k < n; ++k)
+        if (!Project(poly[k], c, uShift, vShift, sv[k])) return;
+    for (int k = 1; k + 1 < n; ++k) {
+        if (Setup(c, &sv[0], &sv[k], &sv[k + 1], shade, s)) {
+            ++c.stats->trianglesDrawn;
+            fn(c, s);
+        }
+    }
+}
+
+bool SameViewport(const D3DVIEWPORT2& a, const D3DVIEWPORT2& b) {
+    return a.dwX == b.dwX && a.dwY == b.dwY && a.dwWidth == b.dwWidth && a.dwHeight == b.dwHeight &&
+           FloatBits(a.dvClipX) == FloatBits(b.dvClipX) && FloatBits(a.dvClipY) == FloatBits(b.dvClipY) &&
+           FloatBits(a.dvClipWidth) == FloatBits(b.dvClipWidth) && FloatBits(a.dvClipHeight) == FloatBits(b.dvClipHeight) &&
+           FloatBits(a.dvMinZ) == FloatBits(b.dvMinZ) && FloatBits(a.dvMaxZ) == FloatBits(b.dvMaxZ);
+}
+
+bool SameMatrix(const D3DMATRIX& a, const D3DMATRIX& b) {
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            if (FloatBits(a.at(i, j)) != FloatBits(b.at(i, j))) return false;
+    return true;
+}
+
+} // namespace
+
+HRESULT RasterDevice::PlanDraw(DrawPlan& p, bool& drawable) {
+    drawable = false;
     if (!m_bInScene) return D3DERR_SCENE_NOT_IN_SCENE;
-    if (fvf != D3DFVF_LVERTEX || (count && !vertices)) return D3DERR_INVALIDPARAMS;
-    if (type != D3DPT_TRIANGLELIST && type != D3DPT_TRIANGLESTRIP && type != D3DPT_TRIANGLEFAN)
-        return D3DERR_INVALIDPARAMS;
     if (!m_pViewport || !m_pViewport->m_bSet) return D3DERR_INVALIDPARAMS;
-    ++m_stats.drawCalls;
-    const int nTris = type == D3DPT_TRIANGLELIST ? static_cast<int>(count / 3)
-                                                 : (count >= 3 ? static_cast<int>(count) - 2 : 0);
-    m_stats.trianglesIn += static_cast<uint64_t>(nTris);
     const RenderTarget& t = m_sceneTarget;
-    if (nTris == 0 || !t.color || t.width <= 0 || t.height <= 0) return D3D_OK;
+    if (!t.color || t.width <= 0 || t.height <= 0) return D3D_OK;
 
     // Draw constants from the viewport and the states.
     const D3DVIEWPORT2& vp = m_pViewport->m_desc;
-    DrawCtx c;
+    DrawCtx& c = p.c;
     c.color = t.color;
     c.colorPitch = t.colorPitch;
     c.zbuf = t.z;
@@ -281,6 +409,12 @@ HRESULT RasterDevice::DrawPrimitive(DWORD type, DWORD fvf, const void* vertices,
     c.gR = c.clipR + gx;
     c.gB = c.clipB - gy;
     c.gT = c.clipT + gy;
+    // Twice the guard band around the viewport: room for rounding, and far from the limits of
+    // the fixed-point set-up.
+    c.limL = static_cast<float>(vp.dwX) - 2 * kGuardPixels;
+    c.limR = static_cast<float>(vp.dwX + vp.dwWidth) + 2 * kGuardPixels;
+    c.limT = static_cast<float>(vp.dwY) - 2 * kGuardPixels;
+    c.limB = static_cast<float>(vp.dwY + vp.dwHeight) + 2 * kGuardPixels;
     c.cull = m_renderStates[D3DRENDERSTATE_CULLMODE];
     c.stats = &m_stats;
 
@@ -306,6 +440,7 @@ HRESULT RasterDevice::DrawPrimitive(DWORD type, DWORD fvf, const void* vertices,
         if (m_renderStates[D3DRENDERSTATE_COLORKEYENABLE] && m_pTexture->HasColorKey())
             c.key = m_pTexture->ColorKey();
     }
+    p.tm = tm;
 
     const bool fog = m_renderStates[D3DRENDERSTATE_FOGENABLE] &&
                      m_renderStates[D3DRENDERSTATE_FOGTABLEMODE] == D3DFOG_LINEAR;
@@ -322,24 +457,32 @@ HRESULT RasterDevice::DrawPrimitive(DWORD type, DWORD fvf, const void* vertices,
                        !(m_renderStates[D3DRENDERSTATE_SRCBLEND] == D3DBLEND_ONE &&
                          m_renderStates[D3DRENDERSTATE_DESTBLEND] == D3DBLEND_ZERO);
     c.dither = m_renderStates[D3DRENDERSTATE_DITHERENABLE] ? kDither.ordered : kDither.round;
-    const RasterFn flatFn = PickRaster(zm, tm, fog, blend, false);
-    const RasterFn shadeFn = PickRaster(zm, tm, fog, blend, true);
+    p.flatFn = PickRaster(zm, tm, fog, blend, false);
+    p.shadeFn = PickRaster(zm, tm, fog, blend, true);
     // An opaque flat colour blends to exactly its own value: the loop without blending.
-    const RasterFn opaqueFn = PickRaster(zm, tm, fog, false, false);
+    p.opaqueFn = PickRaster(zm, tm, fog, false, false);
+    p.m = Multiply(Multiply(m_world, m_view), m_projection);
+    drawable = true;
+    return D3D_OK;
+}
 
-    // The whole transform, then the vertices through it. Lists go in chunks so that the
-    // transformed vertices stay in the cache; strips and fans share vertices across the call.
-    auto mul = [](const D3DMATRIX& a, const D3DMATRIX& b) {
-        D3DMATRIX r;
-        for (int i = 0; i < 4; ++i)
-            for (int j = 0; j < 4; ++j) {
-                float sum = 0;
-                for (int k = 0; k < 4; ++k) sum += a.at(i, k) * b.at(k, j);
-                r.at(i, j) = sum;
-            }
-        return r;
-    };
-    const D3DMATRIX m = mul(mul(m_world, m_view), m_projection);
+HRESULT RasterDevice::DrawPrimitive(DWORD type, DWORD fvf, const void* vertices, DWORD count, DWORD flags) {
+    if (!m_bInScene) return D3DERR_SCENE_NOT_IN_SCENE;
+    if (fvf != D3DFVF_LVERTEX || (count && !vertices)) return D3DERR_INVALIDPARAMS;
+    if (type != D3DPT_TRIANGLELIST && type != D3DPT_TRIANGLESTRIP && type != D3DPT_TRIANGLEFAN)
+        return D3DERR_INVALIDPARAMS;
+    if (!m_pViewport || !m_pViewport->m_bSet) return D3DERR_INVALIDPARAMS;
+    ++m_stats.drawCalls;
+    const int nTris = TriangleCount(type, count);
+    m_stats.trianglesIn += static_cast<uint64_t>(nTris);
+    if (nTris == 0) return D3D_OK;
+    DrawPlan p;
+    bool drawable;
+    const HRESULT hr = PlanDraw(p, drawable);
+    if (hr != D3D_OK || !drawable) return hr;
+
+    // Lists go in chunks so that the transformed vertices stay in the cache; strips and fans
+    // share vertices across the call.
     const auto* src = static_cast<const D3DLVERTEX*>(vertices);
     const bool list = type == D3DPT_TRIANGLELIST;
     constexpr int kChunkTris = 256;
@@ -350,80 +493,134 @@ HRESULT RasterDevice::DrawPrimitive(DWORD type, DWORD fvf, const void* vertices,
     uint16_t* const oc = m_outcodes.data();
     RasterScreenVertex* const scr = m_screen.data();
 
-    DWORD lastColour = 0;
-    bool haveColour = false;
+    FlatColour fc;
     for (int t0 = 0; t0 < nTris; t0 += chunkTris) {
         const int t1 = std::min(nTris, t0 + chunkTris);
         const int base = list ? 3 * t0 : 0;
-        TransformVertices(src + base, list ? 3 * (t1 - t0) : static_cast<int>(count), m, c, oc, scr);
+        TransformVertices(src + base, list ? 3 * (t1 - t0) : static_cast<int>(count), p.m, p.c, oc, scr);
         for (int tri = t0; tri < t1; ++tri) {
             int i0, i1, i2;
-            if (list) {
-                i0 = tri * 3, i1 = i0 + 1, i2 = i0 + 2;
-            } else if (type == D3DPT_TRIANGLESTRIP) {
-                if (tri & 1)
-                    i0 = tri + 1, i1 = tri, i2 = tri + 2;
-                else
-                    i0 = tri, i1 = tri + 1, i2 = tri + 2;
-            } else {
-                i0 = 0, i1 = tri + 1, i2 = tri + 2;
-            }
-            const int l0 = i0 - base, l1 = i1 - base, l2 = i2 - base;
-            const uint16_t o0 = oc[l0], o1 = oc[l1], o2 = oc[l2];
-            if ((o0 | o1 | o2) & kBad) continue;
-            if (o0 & o1 & o2) continue; // wholly outside one plane
-
-            // Flat colour: the three corners agree, so no colour needs interpolating.
-            const DWORD d0 = src[i0].color;
-            const bool sameColour = d0 == src[i1].color && d0 == src[i2].color;
-            bool shade;
-            if (sameColour) {
-                const bool white = (d0 & 0x00FFFFFFu) == 0x00FFFFFFu;
-                shade = tm != kTexOff && !white;
-                if (!haveColour || d0 != lastColour) {
-                    haveColour = true;
-                    lastColour = d0;
-                    c.flatAlpha = Alpha256(d0 >> 24);
-                    c.flat565 = Pixel565FromRgb(d0 & 0x00FFFFFFu);
-                }
-            } else {
-                shade = true;
-            }
-            const RasterFn fn = shade ? shadeFn : (c.flatAlpha == 256 ? opaqueFn : flatFn);
-
-            // Texture coordinates are shifted by whole repeats so that they stay small.
-            float uShift = 0, vShift = 0;
-            if (tm != kTexOff) {
-                uShift = FloorF(src[i0].tu);
-                vShift = FloorF(src[i0].tv);
-                if (!std::isfinite(uShift) || !std::isfinite(vShift)) continue;
-            }
-
-            TriSetup s;
-            if (!((o0 | o1 | o2) & kNeedsClip)) {
-                ScreenVert a = Corner(scr[l0], src[i0], shade, uShift, vShift);
-                ScreenVert b = Corner(scr[l1], src[i1], shade, uShift, vShift);
-                ScreenVert d = Corner(scr[l2], src[i2], shade, uShift, vShift);
-                if (Setup(c, &a, &b, &d, shade, s)) {
-                    ++m_stats.trianglesDrawn;
-                    fn(c, s);
-                }
-                continue;
-            }
-            RasterClipVertex poly[16] = {ToClip(src[i0], m), ToClip(src[i1], m), ToClip(src[i2], m)};
-            int n = ClipPolygon(poly, 3, static_cast<uint16_t>((o0 | o1 | o2) & kNeedsClip), c);
-            if (n < 3) continue;
-            ScreenVert sv[16];
-            for (int k = 0; k < n; ++k) sv[k] = Project(poly[k], c, uShift, vShift);
-            for (int k = 1; k + 1 < n; ++k) {
-                if (Setup(c, &sv[0], &sv[k], &sv[k + 1], shade, s)) {
-                    ++m_stats.trianglesDrawn;
-                    fn(c, s);
-                }
-            }
+            Corners(type, tri, i0, i1, i2);
+            DrawTriangle(p, fc, src + base, oc, scr, i0 - base, i1 - base, i2 - base);
         }
     }
     return D3D_OK;
+}
+
+HRESULT RasterDevice::SetIndexedVertices(const D3DLVERTEX* vertices, DWORD count) {
+    if (count && !vertices) return D3DERR_INVALIDPARAMS;
+    m_pIndexed = vertices;
+    m_nIndexed = count;
+    m_bIndexedKnown = false;
+    return D3D_OK;
+}
+
+HRESULT RasterDevice::DrawIndexedPrimitive(DWORD type, const uint32_t* indices, DWORD count) {
+    if (!m_bInScene) return D3DERR_SCENE_NOT_IN_SCENE;
+    if (count && !indices) return D3DERR_INVALIDPARAMS;
+    if (type != D3DPT_TRIANGLELIST && type != D3DPT_TRIANGLESTRIP && type != D3DPT_TRIANGLEFAN)
+        return D3DERR_INVALIDPARAMS;
+    if (!m_pViewport || !m_pViewport->m_bSet) return D3DERR_INVALIDPARAMS;
+    ++m_stats.drawCalls;
+    const int nTris = TriangleCount(type, count);
+    m_stats.trianglesIn += static_cast<uint64_t>(nTris);
+    if (nTris == 0 || m_nIndexed == 0) return D3D_OK;
+    DrawPlan p;
+    bool drawable;
+    const HRESULT hr = PlanDraw(p, drawable);
+    if (hr != D3D_OK || !drawable) return hr;
+
+    // The vertices transformed so far stay good while the transform and the mapping do.
+    const D3DVIEWPORT2& vp = m_pViewport->m_desc;
+    if (!m_bIndexedKnown || !SameMatrix(p.m, m_indexedMatrix) || !SameViewport(vp, m_indexedViewport)) {
+        m_bIndexedKnown = true;
+        m_indexedMatrix = p.m;
+        m_indexedViewport = vp;
+        if (m_indexedStamp.size() < m_nIndexed) m_indexedStamp.resize(m_nIndexed, 0);
+        if (m_indexedOutcodes.size() < m_nIndexed) m_indexedOutcodes.resize(m_nIndexed);
+        if (m_indexedScreen.size() < m_nIndexed) m_indexedScreen.resize(m_nIndexed);
+        if (++m_nIndexedGeneration == 0) {
+            std::fill(m_indexedStamp.begin(), m_indexedStamp.end(), 0);
+            m_nIndexedGeneration = 1;
+        }
+    }
+    const uint32_t gen = m_nIndexedGeneration;
+    uint32_t* const stamp = m_indexedStamp.data();
+    uint16_t* const oc = m_indexedOutcodes.data();
+    RasterScreenVertex* const scr = m_indexedScreen.data();
+    const DWORD nv = m_nIndexed;
+
+    // In chunks of triangles: the new vertices of a chunk are transformed together, then its
+    // triangles drawn. A triangle with a corner past the vertices is left out.
+    constexpr int kChunkTris = 256;
+    const bool list = type == D3DPT_TRIANGLELIST;
+    const int chunkTris = list ? kChunkTris : nTris;
+    const size_t need = list ? static_cast<size_t>(3 * std::min(nTris, kChunkTris)) : count;
+    if (m_todo.size() < need) m_todo.resize(need);
+    uint32_t* const todo = m_todo.data();
+    FlatColour fc;
+    for (int t0 = 0; t0 < nTris; t0 += chunkTris) {
+        const int t1 = std::min(nTris, t0 + chunkTris);
+        const DWORD first = list ? static_cast<DWORD>(3 * t0) : 0;
+        const DWORD last = list ? static_cast<DWORD>(3 * t1) : count;
+        int n = 0;
+        for (DWORD k = first; k < last; ++k) {
+            const uint32_t v = indices[k];
+            if (v < nv && stamp[v] != gen) {
+                stamp[v] = gen;
+                todo[n++] = v;
+            }
+        }
+        TransformIndexed(m_pIndexed, todo, n, p.m, p.c, oc, scr);
+        for (int tri = t0; tri < t1; ++tri) {
+            int i0, i1, i2;
+            Corners(type, tri, i0, i1, i2);
+            const uint32_t v0 = indices[i0], v1 = indices[i1], v2 = indices[i2];
+            if (v0 >= nv || v1 >= nv || v2 >= nv) continue;
+            DrawTriangle(p, fc, m_pIndexed, oc, scr, static_cast<int>(v0), static_cast<int>(v1), static_cast<int>(v2));
+        }
+    }
+    return D3D_OK;
+}
+
+bool RasterDevice::IsBoxOutside(const D3DVECTOR& mn, const D3DVECTOR& mx) const {
+    if (!m_pViewport || !m_pViewport->m_bSet) return false;
+    if (!(mn.x <= mx.x && mn.y <= mx.y && mn.z <= mx.z)) return false; // also NaN
+    const D3DVIEWPORT2& vp = m_pViewport->m_desc;
+    const D3DMATRIX m = Multiply(Multiply(m_world, m_view), m_projection);
+    const float clipL = vp.dvClipX, clipR = vp.dvClipX + vp.dvClipWidth;
+    const float clipB = vp.dvClipY - vp.dvClipHeight, clipT = vp.dvClipY;
+    // A corner counts as outside a plane only by more than the rounding of any point of the box
+    // through the matrix (bounded by its largest coordinate and the matrix's entries), so every
+    // vertex in the box, transformed with its own rounding, is outside that plane too.
+    const float r = std::max({std::fabs(mn.x), std::fabs(mn.y), std::fabs(mn.z), std::fabs(mx.x), std::fabs(mx.y),
+                              std::fabs(mx.z)});
+    auto bound = [&](int col) {
+        return r * (std::fabs(m.at(0, col)) + std::fabs(m.at(1, col)) + std::fabs(m.at(2, col))) + std::fabs(m.at(3, col));
+    };
+    const float sx = bound(0), sy = bound(1), sz = bound(2), sw = bound(3);
+    constexpr float kTol = 1e-5f;
+    const float tL = kTol * (sx + std::fabs(clipL) * sw), tR = kTol * (sx + std::fabs(clipR) * sw);
+    const float tB = kTol * (sy + std::fabs(clipB) * sw), tT = kTol * (sy + std::fabs(clipT) * sw);
+    const float tN = kTol * sz, tF = kTol * (sz + sw);
+    if (!std::isfinite(tL + tR + tB + tT + tF)) return false;
+    unsigned all = 63;
+    for (int k = 0; k < 8 && all; ++k) {
+        const float x = (k & 1) ? mx.x : mn.x, y = (k & 2) ? mx.y : mn.y, z = (k & 4) ? mx.z : mn.z;
+        const float cx = x * m._11 + y * m._21 + z * m._31 + m._41;
+        const float cy = x * m._12 + y * m._22 + z * m._32 + m._42;
+        const float cz = x * m._13 + y * m._23 + z * m._33 + m._43;
+        const float cw = x * m._14 + y * m._24 + z * m._34 + m._44;
+        unsigned code = 0;
+        if (cz < -tN) code |= 1;
+        if (cz - cw > tF) code |= 2;
+        if (cx - clipL * cw < -tL) code |= 4;
+        if (cx - clipR * cw > tR) code |= 8;
+        if (cy - clipB * cw < -tB) code |= 16;
+        if (cy - clipT * cw > tT) code |= 32;
+        all &= code;
+    }
+    return all != 0;
 }
 
 Raster3D* Raster3D::Create() { return new Raster3D; }

@@ -192,6 +192,9 @@ struct RenderTarget {
 using RenderTargetSource = std::function<RenderTarget()>;
 
 class RasterDevice;
+namespace raster {
+struct DrawPlan;
+}
 
 class RasterViewport : public RasterObject {
 public:
@@ -250,6 +253,17 @@ public:
     // Triangle lists, strips and fans of D3DFVF_LVERTEX vertices, inside a scene.
     HRESULT DrawPrimitive(DWORD type, DWORD fvf, const void* vertices, DWORD count, DWORD flags);
 
+    // Indexed drawing: the vertices are set once, and the draws that follow take their corners
+    // from them by index. Each vertex is transformed once, on first use, for as long as the
+    // transforms and the viewport stay as they are; set the vertices again after changing them
+    // (the device keeps the pointer, not a copy). Triangles with a corner past the vertices are
+    // left out. Pixels are those DrawPrimitive gives for the same corners.
+    HRESULT SetIndexedVertices(const D3DLVERTEX* vertices, DWORD count);
+    HRESULT DrawIndexedPrimitive(DWORD type, const uint32_t* indices, DWORD count);
+    // True when the box (in the space the world transform takes in) lies wholly outside one
+    // side of the view volume, so that none of the triangles it holds would draw anything.
+    bool IsBoxOutside(const D3DVECTOR& min, const D3DVECTOR& max) const;
+
     RenderTarget Target() const { return m_target ? m_target() : RenderTarget{}; }
     const RasterStats& Stats() const { return m_stats; }
     void ResetStats() { m_stats = {}; }
@@ -257,6 +271,9 @@ public:
 private:
     friend class RasterViewport;
     ~RasterDevice() override;
+    // The constants of a draw from the states; drawable is false when there is nothing to draw
+    // into.
+    HRESULT PlanDraw(raster::DrawPlan& plan, bool& drawable);
 
     RenderTargetSource m_target;
     RenderTarget m_sceneTarget;
@@ -270,6 +287,17 @@ private:
     RasterStats m_stats;
     std::vector<uint16_t> m_outcodes; // per vertex of the current draw (or chunk of a list)
     std::vector<RasterScreenVertex> m_screen;
+    // Indexed drawing: the vertices, and what is known of them under the current transform.
+    const D3DLVERTEX* m_pIndexed = nullptr;
+    DWORD m_nIndexed = 0;
+    bool m_bIndexedKnown = false;
+    D3DMATRIX m_indexedMatrix;
+    D3DVIEWPORT2 m_indexedViewport;
+    uint32_t m_nIndexedGeneration = 0;
+    std::vector<uint32_t> m_indexedStamp; // a vertex is transformed when its stamp is the generation
+    std::vector<uint16_t> m_indexedOutcodes;
+    std::vector<RasterScreenVertex> m_indexedScreen;
+    std::vector<uint32_t> m_todo;
 };
 
 // The factory of devices and viewports.

@@ -93,6 +93,7 @@ struct DrawCtx {
     float offX = 0, scaleX = 1, offY = 0, scaleY = -1, zScale = 1, zOff = 0;
     float clipL = 0, clipR = 0, clipB = 0, clipT = 0;
     float gL = 0, gR = 0, gB = 0, gT = 0;
+    float limL = 0, limR = 0, limT = 0, limB = 0; // where a clipped corner may land, in pixels
     DWORD cull = D3DCULL_CCW;
     // texture
     const uint16_t* tex = nullptr;
@@ -317,8 +318,9 @@ RasterFn PickBlocks(int zm, int tm, bool fog, bool blend);
 
 // Clips the polygon in place against every plane in mask. Returns the new vertex count.
 int ClipPolygon(RasterClipVertex* poly, int n, uint16_t mask, const DrawCtx& c);
-// A clipped vertex on the screen.
-ScreenVert Project(const RasterClipVertex& v, const DrawCtx& c, float uShift, float vShift);
+// A clipped vertex on the screen; false when it lands outside the guard band (nothing of its
+// polygon is drawn then).
+bool Project(const RasterClipVertex& v, const DrawCtx& c, float uShift, float vShift, ScreenVert& s);
 
 inline void ToClipColour(DWORD argb, RasterClipVertex& v) {
     v.a = static_cast<float>((argb >> 24) & 0xFF);
@@ -344,6 +346,9 @@ inline RasterClipVertex ToClip(const D3DLVERTEX& s, const D3DMATRIX& m) {
 // vertex whose outcode needs no clipping (Project's arithmetic for those).
 void TransformVertices(const D3DLVERTEX* src, int n, const D3DMATRIX& m, const DrawCtx& c, uint16_t* oc,
                        RasterScreenVertex* out);
+// The same for the vertices src[idx[0]] .. src[idx[n - 1]], results at the same indices.
+void TransformIndexed(const D3DLVERTEX* src, const uint32_t* idx, int n, const D3DMATRIX& m, const DrawCtx& c,
+                      uint16_t* oc, RasterScreenVertex* out);
 
 // A corner of a triangle that needs no clipping.
 inline ScreenVert Corner(const RasterScreenVertex& p, const D3DLVERTEX& s, bool shade, float uShift, float vShift) {

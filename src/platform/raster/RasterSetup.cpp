@@ -159,9 +159,12 @@ int ClipPolygon(RasterClipVertex* poly, int n, uint16_t mask, const DrawCtx& c) 
     return n;
 }
 
-ScreenVert Project(const RasterClipVertex& v, const DrawCtx& c, float uShift, float vShift) {
-    ScreenVert s;
+bool Project(const RasterClipVertex& v, const DrawCtx& c, float uShift, float vShift, ScreenVert& s) {
     const float rhw = 1.0f / v.w;
+    const float x = v.x * rhw * c.scaleX + c.offX, y = v.y * rhw * c.scaleY + c.offY;
+    // A clipped corner lies in the guard band; one that does not (the clip's arithmetic lost to
+    // huge coordinates, or NaN) cannot be snapped to fixed point.
+    if (!(x >= c.limL && x <= c.limR && y >= c.limT && y <= c.limB)) return false;
     s.at[kAz] = ClampF((v.z * rhw * c.zScale + c.zOff), 0.0f, 1.0f) * 65535.0f;
     s.at[kArhw] = rhw;
     s.at[kAuw] = (v.u - uShift) * rhw;
@@ -170,15 +173,26 @@ ScreenVert Project(const RasterClipVertex& v, const DrawCtx& c, float uShift, fl
     s.at[kAg] = v.g;
     s.at[kAb] = v.b;
     s.at[kAa] = v.a;
-    s.fx = Snap(v.x * rhw * c.scaleX + c.offX);
-    s.fy = Snap(v.y * rhw * c.scaleY + c.offY);
-    return s;
+    s.fx = Snap(x);
+    s.fy = Snap(y);
+    return true;
 }
 
 // Outcodes and screen positions of n vertices. A screen position is only meaningful for a
 // vertex whose outcode needs no clipping (Project's arithmetic for those).
-void TransformVertices(const D3DLVERTEX* src, int n, const D3DMATRIX& m, const DrawCtx& c, uint16_t* oc,
-                       RasterScreenVertex* out) {
+namespace {
+
+// Vertex i is src[at(i)], and its results go to oc[at(i)] and out[at(i)]: at is i itself, or an
+// index list's entry.
+template <bool INDEXED>
+void Transform(const D3DLVERTEX* src, const uint32_t* idx, int n, const D3DMATRIX& m, const DrawCtx& c, uint16_t* oc,
+               RasterScreenVertex* out) {
+    auto at = [idx](int i) -> size_t {
+        if constexpr (INDEXED)
+            return idx[i];
+        else
+            return (void)idx, static_cast<size_t>(i);
+    };
     int i = 0;
 #if defined(__SSE2__)
     // Four vertices at a time, lane for lane the scalar arithmetic below.
@@ -201,8 +215,8 @@ void TransformVertices(const D3DLVERTEX* src, int n, const D3DMATRIX& m, const D
         return _mm_castsi128_ps(_mm_cvttps_epi32(_mm_add_ps(t, half)));
     };
     for (; i + 4 <= n; i += 4) {
-        __m128 X = _mm_loadu_ps(&src[i].x), Y = _mm_loadu_ps(&src[i + 1].x), Z = _mm_loadu_ps(&src[i + 2].x),
-               R = _mm_loadu_ps(&src[i + 3].x);
+        __m128 X = _mm_loadu_ps(&src[at(i)].x), Y = _mm_loadu_ps(&src[at(i + 1)].x), Z = _mm_loadu_ps(&src[at(i + 2)].x),
+               R = _mm_loadu_ps(&src[at(i + 3)].x);
         _MM_TRANSPOSE4_PS(X, Y, Z, R);
         auto row = [&](__m128 a, __m128 b, __m128 d, __m128 e) {
             return _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(X, a), _mm_mul_ps(Y, b)), _mm_mul_ps(Z, d)), e);
@@ -224,7 +238,13 @@ void TransformVertices(const D3DLVERTEX* src, int n, const D3DMATRIX& m, const D
         code = _mm_or_si128(code, bit(_mm_cmplt_ps(vy, _mm_mul_ps(gB, vw)), kGuardBottom));
         code = _mm_or_si128(code, bit(_mm_cmpgt_ps(vy, _mm_mul_ps(gT, vw)), kGuardTop));
         code = _mm_or_si128(bit(bad, kBad), _mm_andnot_si128(_mm_castps_si128(bad), code));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(oc + i), _mm_packs_epi32(code, code));
+        if constexpr (INDEXED) {
+            alignas(16) int32_t codes[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(codes), code);
+            for (int k = 0; k < 4; ++k) oc[at(i + k)] = static_cast<uint16_t>(codes[k]);
+        } else {
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(oc + i), _mm_packs_epi32(code, code));
+        }
 
         const __m128 rhw = _mm_div_ps(one, vw);
         __m128 fx = snap(_mm_add_ps(_mm_mul_ps(_mm_mul_ps(vx, rhw), scaleX), offX));
@@ -234,22 +254,35 @@ void TransformVertices(const D3DLVERTEX* src, int n, const D3DMATRIX& m, const D
                                _mm_set1_ps(65535.0f));
         _MM_TRANSPOSE4_PS(fx, fy, rw, zz);
         static_assert(sizeof(RasterScreenVertex) == 16);
-        _mm_storeu_ps(reinterpret_cast<float*>(out + i), fx);
-        _mm_storeu_ps(reinterpret_cast<float*>(out + i + 1), fy);
-        _mm_storeu_ps(reinterpret_cast<float*>(out + i + 2), rw);
-        _mm_storeu_ps(reinterpret_cast<float*>(out + i + 3), zz);
+        _mm_storeu_ps(reinterpret_cast<float*>(out + at(i)), fx);
+        _mm_storeu_ps(reinterpret_cast<float*>(out + at(i + 1)), fy);
+        _mm_storeu_ps(reinterpret_cast<float*>(out + at(i + 2)), rw);
+        _mm_storeu_ps(reinterpret_cast<float*>(out + at(i + 3)), zz);
     }
 #endif
     for (; i < n; ++i) {
-        const RasterClipVertex v = ToClip(src[i], m);
-        oc[i] = Outcode(v, c);
-        if (oc[i] & (kNeedsClip | kBad)) continue;
-        RasterScreenVertex& o = out[i];
+        const size_t k = at(i);
+        const RasterClipVertex v = ToClip(src[k], m);
+        oc[k] = Outcode(v, c);
+        if (oc[k] & (kNeedsClip | kBad)) continue;
+        RasterScreenVertex& o = out[k];
         o.rhw = 1.0f / v.w;
         o.z = ClampF((v.z * o.rhw * c.zScale + c.zOff), 0.0f, 1.0f) * 65535.0f;
         o.fx = Snap(v.x * o.rhw * c.scaleX + c.offX);
         o.fy = Snap(v.y * o.rhw * c.scaleY + c.offY);
     }
+}
+
+} // namespace
+
+void TransformVertices(const D3DLVERTEX* src, int n, const D3DMATRIX& m, const DrawCtx& c, uint16_t* oc,
+                       RasterScreenVertex* out) {
+    Transform<false>(src, nullptr, n, m, c, oc, out);
+}
+
+void TransformIndexed(const D3DLVERTEX* src, const uint32_t* idx, int n, const D3DMATRIX& m, const DrawCtx& c,
+                      uint16_t* oc, RasterScreenVertex* out) {
+    Transform<true>(src, idx, n, m, c, oc, out);
 }
 
 } // namespace platform::raster

@@ -50,6 +50,10 @@ TEST(WholeFile, ReadsBytesAndNamesTheFileOnEveryFailure) {
         EXPECT_NE(error.find("cannot read \"" + dir.file(c.name) + "\""), std::string::npos) << error;
         EXPECT_NE(error.find(c.cause), std::string::npos) << error;
     }
+    // A pipe with no writer is refused at once, not waited on.
+    ASSERT_EQ(::mkfifo(dir.file("pipe.bin").c_str(), 0600), 0);
+    EXPECT_FALSE(ReadHostFile(dir.file("pipe.bin"), text, 1000, &error, &err));
+    EXPECT_EQ(err, EINVAL);
     if (::geteuid() != 0) { // root reads anything
         dir.write("locked.bin", "x");
         ::chmod(dir.file("locked.bin").c_str(), 0);

@@ -357,6 +357,60 @@ TEST(Raster, HostileInputDrawsNothingOrStaysInBounds) {
     EXPECT_EQ(cv.dev->DrawPrimitive(D3DPT_TRIANGLELIST, D3DFVF_LVERTEX, two.data(), 0, 0), D3DERR_SCENE_NOT_IN_SCENE);
 }
 
+TEST(Raster, HugeCornersNeverDrawOutsideTheViewport) {
+    // One corner far out (finite up to the largest float, or not finite) and two in view: what
+    // the guard band cannot hold is left out, and nothing lands outside the viewport, through
+    // plain and indexed drawing alike.
+    const float big[] = {1e12f, -1e20f, 1e30f, 1e38f, -3.3e38f, 3.4028235e38f,
+                         std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()};
+    for (float b : big)
+        for (int axis = 0; axis < 3; ++axis) {
+            Canvas cv(96, 72);
+            cv.Perspective();
+            D3DVIEWPORT2 v;
+            v.dwX = 16, v.dwY = 12, v.dwWidth = 64, v.dwHeight = 48;
+            v.dvClipX = -1, v.dvClipY = 0.75f, v.dvClipWidth = 2, v.dvClipHeight = 1.5f;
+            cv.vp->SetViewport2(&v);
+            cv.dev->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+            cv.fill(0x1234);
+            std::vector<D3DLVERTEX> t;
+            for (float w : {1.0f, -1.0f, 0.3f}) {
+                D3DLVERTEX far = V(0.5f * w, 0.2f, 4, 0xFFFF0000);
+                (&far.x)[axis] = b * w;
+                for (const D3DLVERTEX& c : {far, V(-1, 0.5f, 3, 0xFFFF0000), V(0.7f, -0.6f, 6, 0xFFFF0000)}) t.push_back(c);
+            }
+            // Two far corners on opposite sides: their difference overflows in the clip.
+            D3DLVERTEX plus = V(0.2f, 0.1f, 5, 0xFFFF0000), minus = plus;
+            (&plus.x)[axis] = b * 0.45f;
+            (&minus.x)[axis] = -b * 0.45f;
+            for (const D3DLVERTEX& c : {plus, minus, V(0.7f, -0.6f, 6, 0xFFFF0000)}) t.push_back(c);
+            std::vector<uint32_t> idx(t.size());
+            for (size_t i = 0; i < idx.size(); ++i) idx[i] = static_cast<uint32_t>(i);
+            cv.dev->BeginScene();
+            cv.Draw(D3DPT_TRIANGLELIST, t);
+            cv.dev->SetIndexedVertices(t.data(), static_cast<DWORD>(t.size()));
+            cv.dev->DrawIndexedPrimitive(D3DPT_TRIANGLESTRIP, idx.data(), static_cast<DWORD>(idx.size()));
+            cv.dev->EndScene();
+            for (int y = 0; y < cv.h; ++y)
+                for (int x = 0; x < cv.w; ++x)
+                    if (x < 16 || x >= 80 || y < 12 || y >= 60) ASSERT_EQ(cv.at(x, y), 0x1234) << b << " " << axis << " at " << x << "," << y;
+        }
+    // Corners at +-1.5e38: each is finite in clip space, but the clip's differences overflow, so
+    // the clipped corners are not numbers; the triangle never reaches the set-up.
+    for (int axis = 0; axis < 2; ++axis) {
+        Canvas cv(96, 72);
+        cv.Perspective();
+        cv.dev->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+        D3DLVERTEX plus = V(0.2f, 0.1f, 5), minus = plus;
+        (&plus.x)[axis] = 1.5e38f;
+        (&minus.x)[axis] = -1.5e38f;
+        cv.dev->BeginScene();
+        cv.Draw(D3DPT_TRIANGLELIST, {plus, minus, V(0.7f, -0.6f, 6)});
+        cv.dev->EndScene();
+        EXPECT_EQ(cv.dev->Stats().trianglesDrawn, 0u) << axis;
+    }
+}
+
 TEST(Raster, TextureWrapsAndNonPowerOfTwoSizes) {
     // A 3 x 1 texture of red, green, blue over u 0..2 repeats twice across the quad.
     Canvas cv(60, 4, false);

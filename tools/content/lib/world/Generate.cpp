@@ -7,6 +7,8 @@
 #include "platform/gfx/Bmp.h"
 #include "scene/Model.h"
 #include "content/lib/world/Behaviour.h"
+#include "content/lib/world/DiverBody.h"
+#include "content/lib/world/Dock.h"
 #include "content/lib/world/Features.h"
 #include "content/lib/world/Fish.h"
 #include "content/lib/world/Sky.h"
@@ -153,9 +155,10 @@ std::string LevelScriptText(const LocationInfo& loc) {
 }
 
 const std::vector<DiverAnimation>& DiverAnimations() {
+    // A kick cycle of 8 frames lasts 16 steps (about a second); the one-shots are quick.
     static const std::vector<DiverAnimation> a = {
-        {"MAPPING", "mapping", 2},   {"SWIMMING", "stroke", 3}, {"SWIMMING_TO_IDLE", "settle", 2},
-        {"IDLE", "tread", 4},        {"LOAD", "loadgun", 2},    {"SWBLACKOUT", "blackout", 5},
+        {"MAPPING", "survey", 5}, {"SWIMMING", "kick", 1},     {"SWIMMING_TO_IDLE", "glide", 0},
+        {"IDLE", "tread", 3},     {"LOAD", "stretch", 1},      {"SWBLACKOUT", "limp", 3},
     };
     return a;
 }
@@ -170,9 +173,12 @@ std::string DiverScriptText(bool female) {
         std::snprintf(line, sizeof line, "%s, \"%s\", %g\n", a.key, a.prefix, double(a.speed));
         s += line;
     }
-    // The spear rests at the diver's eye point, ahead of the head (the diver faces -z).
+    // The spear rests at the diver's eye (the first-person view's eye point), ahead of the
+    // head; the diver faces -z.
+    D3DVECTOR eye = DiverEye(female);
     s += "; WEAPON, \"spear model\", -, -, -, rest position x, y, z (also the eye point)\n";
-    s += female ? "WEAPON, \"spear\", 1.0, 0, 0, 0.3, 1.75, -2.1\n" : "WEAPON, \"spear\", 1.0, 0, 0, 0.3, 1.9, -2.2\n";
+    std::snprintf(line, sizeof line, "WEAPON, \"%s\", 1.0, 0, 0, %.2f, %.2f, %.2f\n", kSpearModel, double(eye.x), double(eye.y), double(eye.z));
+    s += line;
     return s;
 }
 
@@ -237,23 +243,42 @@ void GenerateFish(Output& out, Rng& rng) {
     // The handbook's fish, 5 units long.
     for (const HandbookEntry& h : HandbookFish()) WriteMesh(out, "fish\\" + h.name, ScaledFish(built.at(h.type).mesh, 5.0f));
     // The pier's hanging fish.
+    WriteBitmap(out, "data\\hang_rope.bmp", HangRopeTexture());
     std::set<std::string> hung;
     for (const speciesInfo& row : g_species) {
         if (!hung.insert(Lower(row.szHangModel)).second) continue;
         const FishSpecies* s = SpeciesOfRecord(row.nRecordId);
         if (!s) throw std::runtime_error(std::string("no fish for ") + row.szName);
-        WriteMesh(out, std::string("data\\") + row.szHangModel, HangingFish(built.at(s->design.type).mesh, row.fScale));
+        Mesh hang = HangingFish(built.at(s->design.type).mesh, row.fScale);
+        // Hung by the tail from the dock's beam.
+        D3DVECTOR mn, mx;
+        hang.Bounds(mn, mx);
+        hang.Append(HangRope(mx.y, (kHangBeam - row.y) / row.fScale, 0.05f / row.fScale));
+        // The pier hangs the box's centre at its place: keep that the fish's own middle.
+        hang.CentreBoxOn({(mn.x + mx.x) / 2, (mn.y + mx.y) / 2, (mn.z + mx.z) / 2});
+        WriteMesh(out, std::string("data\\") + row.szHangModel, hang);
     }
 }
 
 void GenerateDivers(Output& out, Rng& rng) {
-    (void)rng;
-    for (bool female : {false, true}) out.WriteText(DiverScriptName(female), DiverScriptText(female));
+    for (bool female : {false, true}) {
+        out.WriteText(DiverScriptName(female), DiverScriptText(female));
+        WriteMesh(out, SwimmerModelName(female), SwimmerModel(female));
+        WriteMesh(out, DockDiverModelName(female), DockDiverModel(female));
+    }
+    for (const SuitTexture& t : SuitTextures()) WriteBitmap(out, "data\\" + t.name + ".bmp", t.picture);
+    for (const SuitTexture& t : DiverFixedTextures()) WriteBitmap(out, "data\\" + t.name + ".bmp", t.picture);
     Canvas steel(16, 16);
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x) steel.Set(x, y, Mix(MakeRgb(120, 126, 132), MakeRgb(200, 206, 212), float(x % 8) / 8));
-    WriteMesh(out, std::string("data\\") + kSpearModel, SpearMesh("spear.bmp"));
+    // The spear as long as the diver's gun (its shaft's thickness kept, so it shows in flight).
+    Mesh spear = SpearMesh("spear.bmp");
+    spear.Transform([](D3DVECTOR p) { return D3DVECTOR{p.x, p.y, p.z * 0.45f}; });
+    WriteMesh(out, std::string("data\\") + kSpearModel, spear);
     WriteBitmap(out, "data\\spear.bmp", steel);
+    // The pier's dock.
+    WriteMesh(out, "data\\dock", DockModel());
+    for (const auto& [name, tex] : DockTextures(uint32_t(rng.Derive("dock").Next() >> 32))) WriteBitmap(out, "data\\" + name + ".bmp", tex);
 }
 
 } // namespace content::world

@@ -108,4 +108,23 @@ D3DVECTOR FaceNormal(const Mesh& m, const Face& f) {
     return Normalized(Cross(Sub(b, a), Sub(c, a)));
 }
 
+void Mesh::AddFaceFacing(int a, int b, int c, int texture, int ta, int tb, int tc, const D3DVECTOR& outward) {
+    D3DVECTOR n = Cross(Sub(vertices[size_t(b)], vertices[size_t(a)]), Sub(vertices[size_t(c)], vertices[size_t(a)]));
+    if (Dot(n, outward) < 0) AddFace(a, c, b, texture, ta, tc, tb);
+    else AddFace(a, b, c, texture, ta, tb, tc);
+}
+
+void Mesh::CentreBoxOn(const D3DVECTOR& c) {
+    D3DVECTOR mn, mx;
+    Bounds(mn, mx);
+    D3DVECTOR half{std::max(c.x - mn.x, mx.x - c.x), std::max(c.y - mn.y, mx.y - c.y), std::max(c.z - mn.z, mx.z - c.z)};
+    const D3DVECTOR lo{c.x - half.x, c.y - half.y, c.z - half.z}, hi{c.x + half.x, c.y + half.y, c.z + half.z};
+    vertices.push_back(lo);
+    vertices.push_back(hi);
+    for (auto& fr : frames) {
+        fr.push_back(lo);
+        fr.push_back(hi);
+    }
+}
+
 } // namespace content::world

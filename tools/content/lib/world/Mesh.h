@@ -41,6 +41,8 @@ struct Mesh {
     void AddFace(int a, int b, int c, int texture, int ta, int tb, int tc);
     // A face whose texture coordinates have the same indices as its vertices.
     void AddFaceSameUv(int a, int b, int c, int texture) { AddFace(a, b, c, texture, a, b, c); }
+    // A face turned so that it is seen from the side `outward` points to.
+    void AddFaceFacing(int a, int b, int c, int texture, int ta, int tb, int tc, const D3DVECTOR& outward);
     // Both sides of a triangle.
     void AddTwoSided(int a, int b, int c, int texture, int ta, int tb, int tc);
 
@@ -56,6 +58,10 @@ struct Mesh {
     }
 
     void Bounds(D3DVECTOR& min, D3DVECTOR& max) const;
+    // The game centres a model on the box of its base vertices unless told otherwise; this adds
+    // two vertices that no face uses (in every frame too) so that the box is centred on c and
+    // the model's own origin is where the game places it.
+    void CentreBoxOn(const D3DVECTOR& c);
     // True when every index is in range and every frame has one position per vertex.
     bool Valid(std::string* why = nullptr) const;
 };

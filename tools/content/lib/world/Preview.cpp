@@ -5,6 +5,8 @@
 // script's lines swim in front of the camera.
 #include "content/lib/world/World.h"
 
+#include "content/lib/world/PreviewEngine.h"
+
 #include "device/DirectDraw.h"
 #include "device/Direct3DIM.h"
 #include "device/TextureCache.h"
@@ -33,7 +35,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kWidth = 640, kHeight = 480;
 constexpr float kEyeDepth = -10;
 
 std::string LowerCopy(std::string s) {
@@ -150,41 +151,6 @@ float BoundingLength(CFrame* f) {
     return mx.z - mn.z;
 }
 
-struct Engine {
-    std::string configDir;
-    std::unique_ptr<CMgrFile> files;
-    std::unique_ptr<CDirectDraw> dd;
-    std::vector<uint16_t> color, z;
-    std::unique_ptr<CDirect3DIM> d3d;
-    std::unique_ptr<CRenderEngine> engine;
-
-    explicit Engine(const std::string& root) : color(size_t(kWidth) * kHeight), z(size_t(kWidth) * kHeight) {
-        // Display settings are read from a folder of our own, never the player's.
-        configDir = (fs::temp_directory_path() / ("mfcontent-preview-" + std::to_string(::getpid()))).string();
-        fs::create_directories(configDir);
-        platform::settings::SetConfigDir(configDir);
-        if (!GlobalPtr<CMgrFile>::Exists()) files = std::make_unique<CMgrFile>();
-        CMgrFile::ResetPaths();
-        RegisterDataPaths(*GlobalPtr<CMgrFile>::Get(), root);
-        dd = std::make_unique<CDirectDraw>();
-        texturecache::Reset();
-        d3d = std::make_unique<CDirect3DIM>([this] { return platform::RenderTarget{color.data(), kWidth, z.data(), kWidth, kWidth, kHeight}; });
-        engine = std::make_unique<CRenderEngine>();
-        engine->SetViewportRect(RECT{0, 0, kWidth, kHeight});
-    }
-    ~Engine() {
-        engine.reset();
-        d3d.reset();
-        texturecache::Reset();
-        dd.reset();
-        CMgrFile::ResetPaths();
-        files.reset();
-        platform::settings::SetConfigDir("");
-        std::error_code ec;
-        fs::remove_all(configDir, ec);
-    }
-};
-
 void RenderLocation(Engine& e, const LocationInfo& loc, float heading, float downDeg, const std::string& pngPath) {
     Script script = ReadScript(LevelScriptName(loc));
     crt::srand(uint32_t(loc.index) + 1);
@@ -242,20 +208,6 @@ void RenderLocation(Engine& e, const LocationInfo& loc, float heading, float dow
     frames.clear();
     features.clear();
     terrain.reset();
-}
-
-// Runs f(engine) with the working folder at the game root, restoring it afterwards.
-template <class F> void InRoot(const std::string& root, F f) {
-    fs::path old = fs::current_path();
-    fs::current_path(root);
-    try {
-        Engine e(fs::current_path().string());
-        f(e);
-    } catch (...) {
-        fs::current_path(old);
-        throw;
-    }
-    fs::current_path(old);
 }
 
 } // namespace

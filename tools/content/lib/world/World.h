@@ -12,7 +12,8 @@
 //     name of the species table and per shark and reef fish name
 //   data\<hang model>.model: the fish hung on the pier, for every hanging model the species
 //     table names
-//   diver\diverm0.script, diver\diverf0.script and data\spear.model
+//   diver\diverm0.script, diver\diverf0.script, data\spear.model, the divers and their suit
+//   textures, the dock divers, and the dock (DiverBody.h, Dock.h)
 #pragma once
 
 #include "content/lib/Content.h"
@@ -45,7 +46,7 @@ std::vector<HandbookEntry> HandbookFish();
 // animation frames must carry them (each frame name contains exactly one of them).
 struct DiverAnimation {
     const char* key;    // the script key ("SWIMMING")
-    const char* prefix; // the frame-name prefix ("stroke")
+    const char* prefix; // the frame-name prefix ("kick")
     float speed;        // the script's number (the rate is 1 / (speed + 1))
 };
 const std::vector<DiverAnimation>& DiverAnimations();
@@ -57,6 +58,9 @@ constexpr const char* kSpearModel = "spear";
 void WritePreviews(const std::string& root, const std::string& dir);
 // One location seen from 10 units down along a heading (degrees from +z toward +x), looking
 // down by `down` degrees, into a PNG file.
+// The docs' pictures of the divers (each animation state), the pier scene and the dive panel,
+// drawn from the files under root into dir (diver_m.png, diver_f.png, pier_*.png, panel.png).
+void WriteContentPictures(const std::string& root, const std::string& dir);
 void WriteLocationPicture(const std::string& root, const LocationInfo& loc, float heading, float down,
                           const std::string& pngPath);
 
