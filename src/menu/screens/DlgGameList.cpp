@@ -33,6 +33,9 @@ CDlgGameList::CDlgGameList(CWnd* pParent, int bSave) : CDialogBitmap(kTemplate, 
     }
     MapCommand(kDelete, [this] { OnDelete(); });
     FillList();
+    // The fields show the members now, so that what is typed in the first frame is kept.
+    UpdateData(FALSE);
+    m_bFirstDraw = FALSE;
 }
 
 CDlgGameList::~CDlgGameList() = default;

@@ -11,6 +11,9 @@ CDlgNewDiver::CDlgNewDiver(CWnd* pParent, int bCancel) : CDialogBitmap(kTemplate
         if (auto* radio = dynamic_cast<CCtrlRadio*>(GetControl(id))) radio->m_bNotify = TRUE;
     if (!m_bCancel)
         if (CCtrlBase* cancel = GetControl(IDCANCEL)) RemoveControl(cancel);
+    // The fields show the members now, so that what is typed in the first frame is kept.
+    UpdateData(FALSE);
+    m_bFirstDraw = FALSE;
 }
 
 CDlgNewDiver::~CDlgNewDiver() = default;

@@ -121,3 +121,14 @@ TEST_F(DiverScreensTest, DeletingTheLastDiverAsksForANewOne) {
     ASSERT_NE(created, nullptr);
     EXPECT_EQ(created->GetControl(IDCANCEL), nullptr);
 }
+
+TEST_F(DiverScreensTest, NameTypedOnTheKeyboard) {
+    OpenMain();
+    auto* created = Top<CDlgNewDiver>();
+    ASSERT_NE(created, nullptr);
+    Script("1 key 30 down\n2 key 30 up\n3 key 49 down\n4 key 49 up\n5 key 28 down\n6 key 28 up");
+    Frame(6);
+    std::vector<std::string> divers;
+    ListDivers(divers);
+    EXPECT_EQ(divers, std::vector<std::string>{"an"});
+}
