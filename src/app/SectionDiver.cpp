@@ -48,6 +48,7 @@ CSectionDiver::CSectionDiver() {
     GlobalPtr<CGlobalInfo>::Get()->FadeToBlack();
     g_nSectionState = SECTION_DIVE;
     g_nViewMode = 1;
+    g_bPaused = 0; // a dive left while paused (through the handbook) does not pause the next one
     m_pDisplay = new CDisplayDiver();
     m_pInput = new CInputDiving();
     DiveLevelFactory factory = DiveLevelFactorySlot();

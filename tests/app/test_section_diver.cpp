@@ -63,7 +63,9 @@ TEST_F(SectionDiverTest, BlackoutsRestartTheDiveTwiceAndTheThirdEndsIt) {
 }
 
 TEST_F(SectionDiverTest, PausedDiveDrawsButNeitherStepsNorChecks) {
+    g_bPaused = 1; // left over from a dive ended while paused
     CSectionDiver dive;
+    EXPECT_EQ(g_bPaused, 0);
     g_bPaused = 1;
     m_diver.landed = true;
     m_diver.blackedOut = true;

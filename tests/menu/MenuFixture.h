@@ -1,6 +1,6 @@
-// Shared set-up of the menu tests: a headless display with the primary chain and the 3-D
-// device, input, sound, a file manager on a game root of its own, the main frame window and
-// the menu globals; one Frame() is one menu frame (input, DoFrame, posted messages).
+// Shared set-up of the menu tests: a headless display with the primary chain, the 3-D
+// device and the render engine (the 3-D view needs them), input, sound, a file manager on a
+// game root of its own, the main frame window and the menu globals; one Frame() is one menu frame (input, DoFrame, posted messages).
 #pragma once
 
 #include "device/CacheFont.h"
@@ -17,6 +17,7 @@
 #include "platform/fs/Settings.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/res/Resources.h"
+#include "scene/RenderEngine.h"
 #include "support/TestUtil.h"
 
 #include <gtest/gtest.h>
@@ -88,6 +89,7 @@ protected:
         m_primary = std::make_unique<CD3DSurface>();
         ASSERT_EQ(m_primary->CreatePrimary(1), 1);
         m_d3d = std::make_unique<CDirect3DIM>(*m_primary);
+        m_engine = std::make_unique<CRenderEngine>();
         m_input = std::make_unique<CDirectInput>();
         m_sound = std::make_unique<CDirectSound>();
         SoundsPlayed().clear();
@@ -104,6 +106,7 @@ protected:
         CCtrlButton::SetSoundHook(nullptr);
         m_sound.reset();
         m_input.reset();
+        m_engine.reset();
         m_d3d.reset();
         m_primary.reset();
         m_dd.reset();
@@ -176,6 +179,7 @@ protected:
     std::unique_ptr<CDirectDraw> m_dd;
     std::unique_ptr<CD3DSurface> m_primary;
     std::unique_ptr<CDirect3DIM> m_d3d;
+    std::unique_ptr<CRenderEngine> m_engine;
     std::unique_ptr<CDirectInput> m_input;
     std::unique_ptr<CDirectSound> m_sound;
     std::unique_ptr<CWnd> m_frame;

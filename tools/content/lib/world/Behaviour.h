@@ -36,7 +36,7 @@ struct BehaviourTuning {
     float fleeSharkRange = 30;
     float lureRange = 85;     // how far a lure reaches
     float lureScale = 1.0f;   // strength = liking x lureScale
-    float deadFishPull = 15;  // sharks toward the speared fish
+    float deadFishPull = 40;  // sharks toward the speared fish
     float deadFishRange = 150;
     float rockPush = 4, rockRange = 22;
     // Per point; several points are in reach at once, and only the sign of the vertical pull
