@@ -1,32 +1,30 @@
 #include "menu/screens/InfoScreens.h"
 
-#include "menu/DialogBitmap.h"
+#include "files/MgrFile.h"
 
-#include <initializer_list>
+#include "menu/screens/DlgCollection.h"
+#include "menu/screens/DlgHandbook.h"
+#include "menu/screens/DlgHighScores.h"
+#include "menu/screens/DlgKeyboard.h"
+#include "menu/screens/DlgVideo.h"
 
-namespace {
-
-// Until the information screens are built: their template with its buttons, each ending the
-// screen with its id ("OK" 1, "Cancel"/"Menu" 2 as every screen does).
-class CDlgStandIn : public CDialogBitmap {
-public:
-    CDlgStandIn(int nTemplateId, CWnd* pParent, std::initializer_list<int> endingIds)
-        : CDialogBitmap(nTemplateId, pParent) {
-        for (int id : endingIds) MapCommand(static_cast<UINT>(id), [this, id] { EndDialog(id); });
-    }
-    ~CDlgStandIn() override = default;
-};
-
-} // namespace
-
-CDialogBitmap* OpenVideoScreen(CWnd*, const std::vector<std::string>&) { return nullptr; }
-
-CDialogBitmap* OpenHandbookScreen(CWnd* pParent, const std::string&, int, int) {
-    return new CDlgStandIn(107, pParent, {});
+// No screen at all when none of the clips is there (a game without clips, a dive started
+// from the command line): nothing is built or flipped. A screen whose clips all fail to play
+// ends at once and its opener collects it as usual.
+CDialogBitmap* OpenVideoScreen(CWnd* pParent, const std::vector<std::string>& clips) {
+    for (const std::string& clip : clips)
+        if (!GlobalPtr<CMgrFile>::Get()->FindFile(clip).empty()) return new CDlgVideo(pParent, clips);
+    return nullptr;
 }
 
-CDialogBitmap* OpenCollectionScreen(CWnd* pParent, int) { return new CDlgStandIn(103, pParent, {1004, 1051}); }
+CDialogBitmap* OpenHandbookScreen(CWnd* pParent, const std::string& strTitle, int nBackground, int bFromDive) {
+    return new CDlgHandbook(pParent, strTitle, nBackground, bFromDive);
+}
 
-CDialogBitmap* OpenHighScoreMenu(CWnd* pParent) { return new CDlgStandIn(109, pParent, {}); }
+CDialogBitmap* OpenCollectionScreen(CWnd* pParent, int bFromHighScores) {
+    return new CDlgCollection(pParent, bFromHighScores);
+}
 
-CDialogBitmap* OpenKeyboardScreen(CWnd* pParent) { return new CDlgStandIn(111, pParent, {1043, 1003}); }
+CDialogBitmap* OpenHighScoreMenu(CWnd* pParent) { return new CDlgHighScoreMenu(pParent); }
+
+CDialogBitmap* OpenKeyboardScreen(CWnd* pParent) { return new CDlgKeyboard(pParent); }
