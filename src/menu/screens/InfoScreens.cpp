@@ -1,6 +1,7 @@
 #include "menu/screens/InfoScreens.h"
 
 #include "menu/DialogBitmap.h"
+#include "menu/screens/DlgVideo.h"
 
 #include <initializer_list>
 
@@ -19,7 +20,9 @@ public:
 
 } // namespace
 
-CDialogBitmap* OpenVideoScreen(CWnd*, const std::vector<std::string>&) { return nullptr; }
+CDialogBitmap* OpenVideoScreen(CWnd* pParent, const std::vector<std::string>& clips) {
+    return new CDlgVideo(pParent, clips);
+}
 
 CDialogBitmap* OpenHandbookScreen(CWnd* pParent, const std::string&, int, int) {
     return new CDlgStandIn(107, pParent, {});
