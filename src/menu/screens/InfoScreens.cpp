@@ -1,19 +1,19 @@
 #include "menu/screens/InfoScreens.h"
 
 #include "menu/DialogBitmap.h"
+#include "menu/screens/DlgCollection.h"
+#include "menu/screens/DlgHandbook.h"
+#include "menu/screens/DlgHighScores.h"
 #include "menu/screens/DlgVideo.h"
-
-#include <initializer_list>
 
 namespace {
 
-// Until the information screens are built: their template with its buttons, each ending the
-// screen with its id ("OK" 1, "Cancel"/"Menu" 2 as every screen does).
+// Until the key-binding screen is built: its template with its buttons, "&Main" ending it
+// with 1043, "&OK" with 1 and "&Back" with 2 as every screen does.
 class CDlgStandIn : public CDialogBitmap {
 public:
-    CDlgStandIn(int nTemplateId, CWnd* pParent, std::initializer_list<int> endingIds)
-        : CDialogBitmap(nTemplateId, pParent) {
-        for (int id : endingIds) MapCommand(static_cast<UINT>(id), [this, id] { EndDialog(id); });
+    CDlgStandIn(int nTemplateId, CWnd* pParent, int nEndingId) : CDialogBitmap(nTemplateId, pParent) {
+        MapCommand(static_cast<UINT>(nEndingId), [this, nEndingId] { EndDialog(nEndingId); });
     }
     ~CDlgStandIn() override = default;
 };
@@ -24,12 +24,14 @@ CDialogBitmap* OpenVideoScreen(CWnd* pParent, const std::vector<std::string>& cl
     return new CDlgVideo(pParent, clips);
 }
 
-CDialogBitmap* OpenHandbookScreen(CWnd* pParent, const std::string&, int, int) {
-    return new CDlgStandIn(107, pParent, {});
+CDialogBitmap* OpenHandbookScreen(CWnd* pParent, const std::string& strTitle, int nBackground, int bFromDive) {
+    return new CDlgHandbook(pParent, strTitle, nBackground, bFromDive);
 }
 
-CDialogBitmap* OpenCollectionScreen(CWnd* pParent, int) { return new CDlgStandIn(103, pParent, {1004, 1051}); }
+CDialogBitmap* OpenCollectionScreen(CWnd* pParent, int bFromHighScores) {
+    return new CDlgCollection(pParent, bFromHighScores);
+}
 
-CDialogBitmap* OpenHighScoreMenu(CWnd* pParent) { return new CDlgStandIn(109, pParent, {}); }
+CDialogBitmap* OpenHighScoreMenu(CWnd* pParent) { return new CDlgHighScoreMenu(pParent); }
 
-CDialogBitmap* OpenKeyboardScreen(CWnd* pParent) { return new CDlgStandIn(111, pParent, {1043, 1003}); }
+CDialogBitmap* OpenKeyboardScreen(CWnd* pParent) { return new CDlgStandIn(111, pParent, 1043); }
