@@ -3,6 +3,7 @@
 #include "files/saved/Profile.h"
 #include "menu/MenuGlobal.h"
 #include "menu/controls/CtrlCombo.h"
+#include "menu/controls/CtrlD3d.h"
 #include "menu/screens/DlgNewDiver.h"
 #include "menu/screens/DlgQuit.h"
 #include "platform/res/Resources.h"
@@ -106,8 +107,13 @@ void CDlgSelectDiver::UpdatePreview() {
     std::snprintf(model, sizeof model, ".\\%s%s", g_profile.bFemale ? "f" : "m", "_lngtextures000");
     m_strPreviewModel = model;
     BuildSuitTextures();
-    // The 3-D view takes the model and its camera at (0, 0, -12) once it can show models.
-    if (GetControl(kPreview)) m_bPreviewPlaced = true;
+    if (auto* view = dynamic_cast<CCtrlD3d*>(GetControl(kPreview))) {
+        if (!m_bPreviewPlaced) {
+            view->SetCameraPosition(0.0f, 0.0f, -12.0f);
+            m_bPreviewPlaced = true;
+        }
+        view->SetModel(m_strPreviewModel);
+    }
 }
 
 void CDlgSelectDiver::ShowDiver(int nIndex) {

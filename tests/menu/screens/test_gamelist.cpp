@@ -135,7 +135,7 @@ TEST_F(GameListTest, CollectionAndHandbookFromADive) {
     for (const auto& c : cases) {
         m_main.reset();
         g_nRequest = 0;
-        g_bDiveInProgress = 1; // a campaign dive that has just landed a fish
+        g_bDiveInProgress = 1; // a campaign dive with a fish landed, waiting for the pier
         g_nCatch[0] = -20;
         OpenMain(MENU_ENTRY_COLLECTION);
         ASSERT_EQ(m_main->m_nPending, CDlgMainMenu::PENDING_COLLECTION);
