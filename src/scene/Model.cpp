@@ -392,7 +392,7 @@ void CModel::FinishVertices() {
     for (const D3DLVERTEX& v : m_drawVertices) grow(m_vDrawnMin, m_vDrawnMax, v);
     // A non-finite corner makes its box unusable, so that block is never left out.
     auto finite = [](const D3DVECTOR& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); };
-    if (m_blocks.size() < 2) return; // the model's own box does the job
+    if (!UsesBlocks()) return; // the model's own box does the job
     for (faceBlock& b : m_blocks) {
         b.min = {inf, inf, inf};
         b.max = {-inf, -inf, -inf};
@@ -419,7 +419,7 @@ void CModel::Draw(platform::RasterDevice* device) {
     // A box with a non-finite corner is never outside.
     const bool reject = s_bViewRejection;
     if (reject && device->IsBoxOutside(m_vDrawnMin, m_vDrawnMax)) return;
-    const bool byBlock = reject && m_blocks.size() > 1;
+    const bool byBlock = reject && UsesBlocks();
     device->SetIndexedVertices(m_drawVertices.data(), static_cast<DWORD>(m_drawVertices.size()));
     size_t block = 0;
     int t = m_pFaces[0].texture;

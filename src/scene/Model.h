@@ -128,6 +128,9 @@ protected:
     void BuildIndex();
     // The boxes of the blocks and of the whole model from the drawn vertices.
     void FinishVertices();
+    // Blocks are tested one by one in static models of more than one; an animated model (whose
+    // boxes would change every frame) is tested whole.
+    bool UsesBlocks() const { return m_blocks.size() > 1 && m_nFrames <= 1; }
 
     // Frame index wrapped into the frames there are.
     int FrameIndex(int i) const;

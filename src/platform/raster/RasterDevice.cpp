@@ -86,6 +86,17 @@ void FillRect16(uint16_t* base, int pitch, int x1, int y1, int x2, int y2, uint1
 
 inline bool IsPow2(int v) { return v > 0 && (v & (v - 1)) == 0; }
 
+D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b) {
+    D3DMATRIX r;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            float sum = 0;
+            for (int k = 0; k < 4; ++k) sum += a.at(i, k) * b.at(k, j);
+            r.at(i, j) = sum;
+        }
+    return r;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -188,8 +199,17 @@ HRESULT RasterDevice::EndScene() {
     return D3D_OK;
 }
 
+const D3DMATRIX& RasterDevice::Combined() const {
+    if (!m_bCombinedKnown) {
+        m_combined = Multiply(Multiply(m_world, m_view), m_projection);
+        m_bCombinedKnown = true;
+    }
+    return m_combined;
+}
+
 HRESULT RasterDevice::SetTransform(DWORD state, const D3DMATRIX* m) {
     if (!m) return D3DERR_INVALIDPARAMS;
+    m_bCombinedKnown = false;
     switch (state) {
     case D3DTRANSFORMSTATE_WORLD: m_world = *m; return D3D_OK;
     case D3DTRANSFORMSTATE_VIEW: m_view = *m; return D3D_OK;
@@ -254,17 +274,6 @@ struct DrawPlan {
 } // namespace raster
 
 namespace {
-
-D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b) {
-    D3DMATRIX r;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) {
-            float sum = 0;
-            for (int k = 0; k < 4; ++k) sum += a.at(i, k) * b.at(k, j);
-            r.at(i, j) = sum;
-        }
-    return r;
-}
 
 int TriangleCount(DWORD type, DWORD count) {
     if (type == D3DPT_TRIANGLELIST) return static_cast<int>(count / 3);
@@ -461,7 +470,7 @@ HRESULT RasterDevice::PlanDraw(DrawPlan& p, bool& drawable) {
     p.shadeFn = PickRaster(zm, tm, fog, blend, true);
     // An opaque flat colour blends to exactly its own value: the loop without blending.
     p.opaqueFn = PickRaster(zm, tm, fog, false, false);
-    p.m = Multiply(Multiply(m_world, m_view), m_projection);
+    p.m = Combined();
     drawable = true;
     return D3D_OK;
 }
@@ -587,7 +596,7 @@ bool RasterDevice::IsBoxOutside(const D3DVECTOR& mn, const D3DVECTOR& mx) const 
     if (!m_pViewport || !m_pViewport->m_bSet) return false;
     if (!(mn.x <= mx.x && mn.y <= mx.y && mn.z <= mx.z)) return false; // also NaN
     const D3DVIEWPORT2& vp = m_pViewport->m_desc;
-    const D3DMATRIX m = Multiply(Multiply(m_world, m_view), m_projection);
+    const D3DMATRIX& m = Combined();
     const float clipL = vp.dvClipX, clipR = vp.dvClipX + vp.dvClipWidth;
     const float clipB = vp.dvClipY - vp.dvClipHeight, clipT = vp.dvClipY;
     // A corner counts as outside a plane only by more than the rounding of any point of the box

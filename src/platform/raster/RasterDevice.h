@@ -23,7 +23,7 @@
 //   is opaque). With DITHERENABLE the blended and fogged colours get a 4x4 ordered dither.
 // - Speed: vertices are transformed four at a time, and the spans of triangles that need no
 //   colour interpolated (one flat colour untextured, or a power-of-two texture under a white
-//   diffuse colour of any alpha) are drawn four pixels at a time, with SSE2. The blocks do,
+//   diffuse colour of any alpha) are drawn eight or four pixels at a time, with SSE2. The blocks do,
 //   lane for lane, the arithmetic of the one-at-a-time paths (which draw everything else, and
 //   everything in a build without SSE2), so both give the same bits: change them together.
 #pragma once
@@ -274,6 +274,8 @@ private:
     // The constants of a draw from the states; drawable is false when there is nothing to draw
     // into.
     HRESULT PlanDraw(raster::DrawPlan& plan, bool& drawable);
+    // World, view and projection in one, worked out again after a transform changes.
+    const D3DMATRIX& Combined() const;
 
     RenderTargetSource m_target;
     RenderTarget m_sceneTarget;
@@ -282,6 +284,8 @@ private:
     std::vector<RasterViewport*> m_viewports;
     RasterTexture* m_pTexture = nullptr;
     D3DMATRIX m_world, m_view, m_projection;
+    mutable D3DMATRIX m_combined;
+    mutable bool m_bCombinedKnown = false;
     DWORD m_renderStates[D3DRENDERSTATE_MAX] = {};
     DWORD m_lightStates[D3DLIGHTSTATE_MAX] = {};
     RasterStats m_stats;

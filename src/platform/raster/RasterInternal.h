@@ -160,12 +160,26 @@ inline void FloorDiv(int64_t a, int64_t b, int64_t& q, int64_t& r) {
     r -= b & m;
 }
 
+// The same with the quotient estimated through 1 / b: for |a| < 2^40 (set-up values are far
+// smaller, the guard band bounding every corner) the estimate is also off by at most one.
+inline void FloorDivBy(int64_t a, int64_t b, double inv, int64_t& q, int64_t& r) {
+    q = static_cast<int64_t>(static_cast<double>(a) * inv);
+    r = a - q * b;
+    int64_t m = r >> 63;
+    q += m;
+    r += b & m;
+    m = (b - 1 - r) >> 63;
+    q -= m;
+    r -= b & m;
+}
+
 // A walker for the value floor(n / div) that changes by step / div per row.
 inline EdgeWalk MakeWalk(int64_t n, int64_t step, int64_t div) {
     EdgeWalk w;
     w.div = div;
-    FloorDiv(n, div, w.q, w.r);
-    FloorDiv(step, div, w.dq, w.dr);
+    const double inv = 1.0 / static_cast<double>(div);
+    FloorDivBy(n, div, inv, w.q, w.r);
+    FloorDivBy(step, div, inv, w.dq, w.dr);
     return w;
 }
 

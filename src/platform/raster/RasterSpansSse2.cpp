@@ -1,4 +1,4 @@
-// Spans four pixels at a time with SSE2.
+// Spans eight or four pixels at a time with SSE2.
 #include "platform/raster/RasterInternal.h"
 
 #if defined(__SSE2__)
@@ -37,13 +37,13 @@ inline __m128i Mix3(const Rgb16& a, __m128i wa, const Rgb16& b, __m128i wb, cons
                         ch(a.b, b.b, d.b));
 }
 
-// Dither values of one row in 16-bit lanes, twice over so that four may start at any column.
+// Dither values of one row in 16-bit lanes, repeated so that eight may start at any column.
 struct DitherRows16 {
-    alignas(16) int16_t ordered[4][8]{};
-    alignas(16) int16_t round[4][8]{};
+    alignas(16) int16_t ordered[4][12]{};
+    alignas(16) int16_t round[4][12]{};
     constexpr DitherRows16() {
         for (int y = 0; y < 4; ++y)
-            for (int x = 0; x < 8; ++x) {
+            for (int x = 0; x < 12; ++x) {
                 ordered[y][x] = static_cast<int16_t>(kDither.ordered[y * 4 + (x & 3)] & 0xFFFF);
                 round[y][x] = static_cast<int16_t>(kDither.round[y * 4 + (x & 3)] & 0xFFFF);
             }
@@ -51,7 +51,7 @@ struct DitherRows16 {
 };
 constexpr DitherRows16 kDither16;
 
-// The same for flat colour or a power-of-two texture without shading, in blocks of four pixels
+// The same for flat colour or a power-of-two texture without shading, in blocks of eight or four pixels
 // that are lane for lane the arithmetic of SpanPixels, so both give the same bits (without
 // fused multiply-adds, as in the baseline x86-64 build). A block may run past its span's end
 // (the extra lanes write back what they read) but not past the scissor's right side; what is
@@ -65,7 +65,7 @@ void RasterizeBlocks(const DrawCtx& c, const TriSetup& s) {
     const std::ptrdiff_t colorPitch = c.colorPitch, zPitch = c.zPitch;
     const int scX1 = c.scX1;
     const uint16_t* const tex = c.tex;
-    const int16_t(*const dither)[8] = c.dither == kDither.ordered ? kDither16.ordered : kDither16.round;
+    const int16_t(*const dither)[12] = c.dither == kDither.ordered ? kDither16.ordered : kDither16.round;
     const bool keyed = c.key <= 0xFFFFu;
     const __m128i key16 = _mm_set1_epi16(static_cast<short>(c.key & 0xFFFF));
     const __m128i flatW = _mm_set1_epi16(static_cast<short>(c.flatAlpha));
@@ -81,74 +81,125 @@ void RasterizeBlocks(const DrawCtx& c, const TriSetup& s) {
     const __m128i laneI = _mm_setr_epi32(0, 1, 2, 3);
     const __m128 laneF = _mm_setr_ps(0, 1, 2, 3);
 
+    // The four attributes of a row's first pixel at once, each as SpanAt works it out.
+    static_assert(kAz == 0 && kArhw == 1 && kAuw == 2 && kAvw == 3);
+    const __m128 a0 = _mm_loadu_ps(s.a0), adx = _mm_loadu_ps(s.dx), ady = _mm_loadu_ps(s.dy);
+
     ForEachSpan(c, s, [&](int y, int xs, int n) {
         const float fx = static_cast<float>(xs) - s.refX, fy = static_cast<float>(y) - s.refY;
-        auto at = [&](int i) { return s.a0[i] + s.dx[i] * fx + s.dy[i] * fy; };
-        const __m128 z0 = _mm_set1_ps(at(kAz)), rhw0 = _mm_set1_ps(at(kArhw));
-        const __m128 uw0 = _mm_set1_ps(at(kAuw)), vw0 = _mm_set1_ps(at(kAvw));
+        const __m128 at = _mm_add_ps(_mm_add_ps(a0, _mm_mul_ps(adx, _mm_set1_ps(fx))), _mm_mul_ps(ady, _mm_set1_ps(fy)));
+        const __m128 z0 = _mm_shuffle_ps(at, at, 0x00), rhw0 = _mm_shuffle_ps(at, at, 0x55);
+        const __m128 uw0 = _mm_shuffle_ps(at, at, 0xAA), vw0 = _mm_shuffle_ps(at, at, 0xFF);
         uint16_t* const cp = color + static_cast<std::ptrdiff_t>(y) * colorPitch + xs;
         uint16_t* const zp = ZM != kZOff ? zbuf + static_cast<std::ptrdiff_t>(y) * zPitch + xs : nullptr;
         const int16_t* const drow = dither[y & 3];
         const int room = scX1 - xs + 1; // pixels of the row from xs on
         const __m128i vn = _mm_set1_epi32(n);
-        __m128i ii = laneI;
-        __m128 fi = laneF;
-        int i = 0;
-        for (; i < n && i + 4 <= room; i += 4, ii = _mm_add_epi32(ii, _mm_set1_epi32(4)), fi = _mm_add_ps(fi, _mm_set1_ps(4.0f))) {
-            __m128i keep = _mm_cmplt_epi32(ii, vn);
-            __m128i zi = _mm_setzero_si128(), zb16 = _mm_setzero_si128();
+        // W pixels from column i of the span (W = 4 or 8): the float work in halves of four,
+        // the 16-bit colour and depth work in one register.
+        auto block = [&]<int W>(int i) {
+            constexpr int H = W / 4;
+            __m128 fi[H];
+            __m128i keep[H], zi[H];
+            fi[0] = _mm_add_ps(laneF, _mm_set1_ps(static_cast<float>(i)));
+            if constexpr (H == 2) fi[1] = _mm_add_ps(fi[0], _mm_set1_ps(4.0f));
+            auto load16 = [](const uint16_t* p) {
+                if constexpr (W == 8)
+                    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+                else
+                    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+            };
+            auto store16 = [](uint16_t* p, __m128i v) {
+                if constexpr (W == 8)
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+                else
+                    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v);
+            };
+            auto pack = [](const __m128i* v) { return _mm_packs_epi32(v[0], v[H - 1]); };
+            const __m128i first = _mm_add_epi32(laneI, _mm_set1_epi32(i));
+            for (int h = 0; h < H; ++h) keep[h] = _mm_cmplt_epi32(_mm_add_epi32(first, _mm_set1_epi32(4 * h)), vn);
+            __m128i zb16 = _mm_setzero_si128();
             if constexpr (ZM != kZOff) {
-                zi = _mm_cvttps_epi32(Clamp4(_mm_add_ps(z0, _mm_mul_ps(dz, fi)), _mm_setzero_ps(), _mm_set1_ps(65535.0f)));
-                zb16 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(zp + i));
-                keep = _mm_andnot_si128(_mm_cmpgt_epi32(zi, _mm_unpacklo_epi16(zb16, _mm_setzero_si128())), keep);
+                zb16 = load16(zp + i);
+                for (int h = 0; h < H; ++h) {
+                    zi[h] = _mm_cvttps_epi32(Clamp4(_mm_add_ps(z0, _mm_mul_ps(dz, fi[h])), _mm_setzero_ps(), _mm_set1_ps(65535.0f)));
+                    const __m128i zb = h ? _mm_unpackhi_epi16(zb16, _mm_setzero_si128()) : _mm_unpacklo_epi16(zb16, _mm_setzero_si128());
+                    keep[h] = _mm_andnot_si128(_mm_cmpgt_epi32(zi[h], zb), keep[h]);
+                }
             }
-            __m128i keep16 = _mm_packs_epi32(keep, keep);
-            __m128 w = _mm_set1_ps(1.0f);
-            if constexpr (TM != kTexOff || FOG)
-                w = _mm_div_ps(_mm_set1_ps(1.0f), _mm_max_ps(_mm_set1_ps(1e-9f), _mm_add_ps(rhw0, _mm_mul_ps(drhw, fi))));
+            __m128i keep16 = pack(keep);
+            if constexpr (ZM != kZOff)
+                if (_mm_movemask_epi8(keep16) == 0) return; // all hidden: nothing changes
+            __m128 w[H];
+            for (int h = 0; h < H; ++h) {
+                w[h] = _mm_set1_ps(1.0f);
+                if constexpr (TM != kTexOff || FOG)
+                    w[h] = _mm_div_ps(_mm_set1_ps(1.0f), _mm_max_ps(_mm_set1_ps(1e-9f), _mm_add_ps(rhw0, _mm_mul_ps(drhw, fi[h]))));
+            }
             __m128i src16;
             if constexpr (TM == kTexPow2) {
                 const __m128 lim = _mm_set1_ps(1073741824.0f), nlim = _mm_set1_ps(-1073741824.0f);
-                const __m128 tu = Clamp4(_mm_mul_ps(_mm_mul_ps(_mm_add_ps(uw0, _mm_mul_ps(duw, fi)), w), texScaleU), nlim, lim);
-                const __m128 tv = Clamp4(_mm_mul_ps(_mm_mul_ps(_mm_add_ps(vw0, _mm_mul_ps(dvw, fi)), w), texScaleV), nlim, lim);
-                const __m128i iu = _mm_and_si128(_mm_srai_epi32(_mm_cvttps_epi32(tu), 8), maskU);
-                const __m128i iv = _mm_and_si128(_mm_srai_epi32(_mm_cvttps_epi32(tv), 8), maskV);
-                alignas(16) uint32_t ix[4];
-                _mm_store_si128(reinterpret_cast<__m128i*>(ix), _mm_or_si128(_mm_sll_epi32(iv, shiftV), iu));
+                alignas(16) uint32_t ix[W];
+                for (int h = 0; h < H; ++h) {
+                    const __m128 tu = Clamp4(_mm_mul_ps(_mm_mul_ps(_mm_add_ps(uw0, _mm_mul_ps(duw, fi[h])), w[h]), texScaleU), nlim, lim);
+                    const __m128 tv = Clamp4(_mm_mul_ps(_mm_mul_ps(_mm_add_ps(vw0, _mm_mul_ps(dvw, fi[h])), w[h]), texScaleV), nlim, lim);
+                    const __m128i iu = _mm_and_si128(_mm_srai_epi32(_mm_cvttps_epi32(tu), 8), maskU);
+                    const __m128i iv = _mm_and_si128(_mm_srai_epi32(_mm_cvttps_epi32(tv), 8), maskV);
+                    _mm_store_si128(reinterpret_cast<__m128i*>(ix + 4 * h), _mm_or_si128(_mm_sll_epi32(iv, shiftV), iu));
+                }
                 src16 = _mm_cvtsi32_si128(tex[ix[0]] | (static_cast<uint32_t>(tex[ix[1]]) << 16));
                 src16 = _mm_unpacklo_epi32(src16, _mm_cvtsi32_si128(tex[ix[2]] | (static_cast<uint32_t>(tex[ix[3]]) << 16)));
+                if constexpr (H == 2) {
+                    __m128i hi = _mm_cvtsi32_si128(tex[ix[4]] | (static_cast<uint32_t>(tex[ix[5]]) << 16));
+                    hi = _mm_unpacklo_epi32(hi, _mm_cvtsi32_si128(tex[ix[6]] | (static_cast<uint32_t>(tex[ix[7]]) << 16)));
+                    src16 = _mm_unpacklo_epi64(src16, hi);
+                }
                 if (keyed) keep16 = _mm_andnot_si128(_mm_cmpeq_epi16(src16, key16), keep16);
             } else {
                 src16 = flat16;
             }
-            const __m128i dst16 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(cp + i));
+            const __m128i dst16 = load16(cp + i);
             __m128i out;
             if constexpr (!FOG && !BLEND) {
                 out = src16;
             } else {
-                const __m128i dith = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(drow + ((xs + i) & 3)));
+                const __m128i dith = load16(reinterpret_cast<const uint16_t*>(drow + ((xs + i) & 3)));
                 const Rgb16 sc(src16);
                 if constexpr (FOG) {
-                    __m128i f = _mm_cvttps_epi32(Clamp4(_mm_add_ps(_mm_mul_ps(w, fogScale), fogBias), _mm_setzero_ps(),
-                                                        _mm_set1_ps(256.0f)));
-                    f = _mm_packs_epi32(f, f);
+                    __m128i f[H];
+                    for (int h = 0; h < H; ++h)
+                        f[h] = _mm_cvttps_epi32(Clamp4(_mm_add_ps(_mm_mul_ps(w[h], fogScale), fogBias), _mm_setzero_ps(),
+                                                       _mm_set1_ps(256.0f)));
+                    const __m128i f16 = pack(f);
                     if constexpr (BLEND) {
-                        const __m128i w1 = MulShift8(flatW, f);
+                        const __m128i w1 = MulShift8(flatW, f16);
                         out = Mix3(sc, w1, fogC, _mm_sub_epi16(flatW, w1), Rgb16(dst16), invFlatW, dith);
                     } else {
-                        out = Mix2(sc, f, fogC, _mm_sub_epi16(_mm_set1_epi16(256), f), dith);
+                        out = Mix2(sc, f16, fogC, _mm_sub_epi16(_mm_set1_epi16(256), f16), dith);
                     }
                 } else {
                     out = Mix2(sc, flatW, Rgb16(dst16), invFlatW, dith);
                 }
             }
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(cp + i),
-                             _mm_or_si128(_mm_and_si128(keep16, out), _mm_andnot_si128(keep16, dst16)));
+            store16(cp + i, _mm_or_si128(_mm_and_si128(keep16, out), _mm_andnot_si128(keep16, dst16)));
             if constexpr (ZM == kZTestWrite) {
-                __m128i z16 = _mm_sub_epi32(zi, _mm_set1_epi32(32768));
-                z16 = _mm_xor_si128(_mm_packs_epi32(z16, z16), _mm_set1_epi16(static_cast<short>(0x8000)));
-                _mm_storel_epi64(reinterpret_cast<__m128i*>(zp + i),
-                                 _mm_or_si128(_mm_and_si128(keep16, z16), _mm_andnot_si128(keep16, zb16)));
+                __m128i z[H];
+                for (int h = 0; h < H; ++h) z[h] = _mm_sub_epi32(zi[h], _mm_set1_epi32(32768));
+                const __m128i z16 = _mm_xor_si128(pack(z), _mm_set1_epi16(static_cast<short>(0x8000)));
+                store16(zp + i, _mm_or_si128(_mm_and_si128(keep16, z16), _mm_andnot_si128(keep16, zb16)));
+            }
+        };
+        // Eight at a time while more than four are left, then four; never past the scissor.
+        int i = 0;
+        while (i < n) {
+            if (n - i > 4 && i + 8 <= room) {
+                block.template operator()<8>(i);
+                i += 8;
+            } else if (i + 4 <= room) {
+                block.template operator()<4>(i);
+                i += 4;
+            } else {
+                break;
             }
         }
         if (i < n) SpanPixels<ZM, TM, FOG, BLEND, false>(c, SpanAt<false>(c, s, y, xs), i, n);
