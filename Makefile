@@ -16,7 +16,7 @@ DEB_PACKAGES := cmake ninja-build g++ pkg-config googletest libgtest-dev libgmoc
 	libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev \
 	zlib1g-dev clang libclang-rt-14-dev
 
-.PHONY: all deps configure build program content run install test test-unit test-asan fuzz bench clean help
+.PHONY: all deps configure build program content run install test test-unit test-asan fuzz bench killtest soak clean help
 
 all: build
 
@@ -106,5 +106,23 @@ KILL_RUNS ?= 100
 killtest: build
 	$(BUILD)/tools/mfkilltest --runs $(KILL_RUNS) $(KILL_ARGS)
 
+# The long soak (not part of make test): a seeded pilot plays SOAK_FRAMES frames (30000 = 30
+# minutes of game time) through menus, dives and the pier; the sanitizer build replays its keys
+# while its memory is sampled, and every file it wrote is read back. The sanitizer build is
+# optimised (-O1, line tables only) so the run takes minutes, not hours.
+BUILD_SOAK  ?= build-soak
+SOAK_FRAMES ?= 30000
+SOAK_SEED   ?= 1
+SOAK_DIR    ?= $(BUILD_SOAK)/run
+$(BUILD_SOAK)/build.ninja: | deps
+	cmake -S . -B $(BUILD_SOAK) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		"-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" -DMF_SANITIZE=ON $(CMAKE_FLAGS)
+
+soak: content $(BUILD_SOAK)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target mfsoak
+	cmake --build $(BUILD_SOAK) -j $(JOBS) --target marrowfin mfsoak
+	tests/soak/soak.sh $(BUILD_SOAK)/marrowfin $(BUILD)/tools/mfsoak $(BUILD_SOAK)/tools/mfsoak \
+		$(GAME_ROOT) $(SOAK_DIR) $(SOAK_FRAMES) $(SOAK_SEED)
+
 clean:
-	rm -rf $(BUILD) $(BUILD_SAN) $(BUILD_FUZZ)
+	rm -rf $(BUILD) $(BUILD_SAN) $(BUILD_FUZZ) $(BUILD_SOAK)

@@ -66,6 +66,12 @@ BOOL CAppMarrowfin::InitInstance() {
 
     new CRenderEngine();
     m_pFrame->ShowWindow(SW_SHOW);
+    if (m_options.dive >= 0) {
+        // The menu StartGame makes opens nothing (no start-up clips, no question): the dive
+        // takes its place at once.
+        g_nGameType = GAME_SINGLE_DIVE;
+        g_nMenuEntry = MENU_ENTRY_AFTER_DIVE;
+    }
     m_pFrame->StartGame();
     if (m_options.dive >= 0) m_pFrame->StartDive(m_options.dive);
     platform::log::Step("game started");

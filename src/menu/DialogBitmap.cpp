@@ -36,7 +36,10 @@ int CDialogBitmap::GetLiveCount() { return g_nLiveDialogs; }
 CDialogBitmap::CDialogBitmap(int nTemplateId, CWnd* pParent) : m_nTemplateId(nTemplateId) {
     CMenuGlobal* menu = GlobalPtr<CMenuGlobal>::Get();
     m_pFont = menu->DialogFont(nTemplateId);
-    if (auto* opener = dynamic_cast<CDialogBitmap*>(pParent)) opener->m_pChild = this;
+    if (auto* opener = dynamic_cast<CDialogBitmap*>(pParent)) {
+        opener->m_pChild = this;
+        m_pOpener = opener;
+    }
     Create(nullptr, "", WS_CHILD | WS_VISIBLE | WS_GROUP | WS_TABSTOP, RECT{0, 0, 640, 480}, pParent,
            static_cast<UINT>(nTemplateId));
     SetWindowPos(nullptr, 0, 0, 640, 480, SWP_NOMOVE | SWP_NOZORDER);
@@ -57,6 +60,10 @@ CDialogBitmap::CDialogBitmap(int nTemplateId, CWnd* pParent) : m_nTemplateId(nTe
 }
 
 CDialogBitmap::~CDialogBitmap() {
+    // A screen still open on this one goes first; the opener forgets this one.
+    delete m_pChild;
+    m_pChild = nullptr;
+    if (m_pOpener && m_pOpener->m_pChild == this) m_pOpener->m_pChild = nullptr;
     // The window goes first, so that its handlers (and its controls') still run.
     if (m_hWnd) DestroyWindow();
     for (CCtrlBase* c : m_controls) delete c;

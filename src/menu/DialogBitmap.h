@@ -66,6 +66,7 @@ protected:
     RECT m_rcSource{0, 0, 640, 480};
     std::vector<CCtrlBase*> m_controls;
     CDialogBitmap* m_pChild = nullptr;
+    CDialogBitmap* m_pOpener = nullptr; // the screen that opened this one, if a screen did
     BOOL m_bFirstDraw = TRUE;
     CPrivateFont* m_pFont = nullptr;
     int m_nBackground = kDefaultBackground;

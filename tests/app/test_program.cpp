@@ -10,8 +10,8 @@
 
 namespace {
 
-int runProgram(const std::string& args, const std::string& output = "/dev/null") {
-    std::string cmd = std::string("MARROWFIN_NOSOUND=1 ") + MF_BINARY_DIR + "/marrowfin " + args +
+int runProgram(const std::string& args, const std::string& output = "/dev/null", const std::string& env = "") {
+    std::string cmd = env + " MARROWFIN_NOSOUND=1 " + MF_BINARY_DIR + "/marrowfin " + args +
                       " > " + output + " 2>&1";
     int status = std::system(cmd.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -20,6 +20,14 @@ int runProgram(const std::string& args, const std::string& output = "/dev/null")
 // A game root with the folders the program looks for before it starts.
 void makeContentFolders(const testutil::TempDir& root) {
     for (const char* f : {"Terrain", "data", "Sounds"}) std::filesystem::create_directories(root.file(f));
+}
+
+// A first start writes the screens' dialog data files. A screen built from its template flips
+// the display once more, which shifts the scripted frames against the screens: scripts that
+// type run on a game started once before.
+bool writeDialogData(const testutil::TempDir& root) {
+    return runProgram("--headless --frames 3 --root " + root.str(), "/dev/null",
+                      "MARROWFIN_CONFIG_DIR=" + root.file("first")) == 0;
 }
 
 } // namespace
@@ -40,23 +48,45 @@ TEST(Program, HeadlessRunEndsAfterItsFramesAndWritesThePicture) {
     EXPECT_GT(lit, 1000u);
 }
 
-TEST(Program, ScriptedKeysLeaveTheMenuAndEndTheDive) {
+// Typed keys only: a name for the first diver (A, N, N), Enter on the new-diver screen, the
+// diver selection, the main menu ("Play") and the play menu (the campaign): the dive at the
+// first location loads, and the diver is stored and current.
+constexpr const char* kKeysToADive =
+    "5 key 30 down\n6 key 30 up\n8 key 49 down\n9 key 49 up\n11 key 49 down\n12 key 49 up\n"
+    "15 key 28 down\n16 key 28 up\n20 key 28 down\n21 key 28 up\n"
+    "25 key 28 down\n26 key 28 up\n30 key 28 down\n31 key 28 up\n";
+
+TEST(Program, KeysAloneMakeADiverAndLeaveTheMenusForADive) {
     testutil::TempDir root;
     makeContentFolders(root);
-    root.write("in.txt", "3 key 28 down\n4 key 28 up\n30 key 1 down\n31 key 1 up\n");
-    // Enter starts a dive; Escape ends it; the records file is written when the game ends.
-    ASSERT_EQ(runProgram("--headless --frames 120 --root " + root.str() + " --input " + root.file("in.txt")), 0);
-    EXPECT_TRUE(std::filesystem::exists(root.file("game.rec")));
+    root.write("in.txt", kKeysToADive);
+    ASSERT_TRUE(writeDialogData(root));
+    const std::string log = root.file("out.txt");
+    // Settings of its own, so that no diver is there before.
+    ASSERT_EQ(runProgram("--headless --verbose --frames 60 --root " + root.str() + " --input " + root.file("in.txt"), log,
+                         "MARROWFIN_CONFIG_DIR=" + root.str()),
+              0);
+    const std::string text = testutil::readFile(log);
+    EXPECT_NE(text.find("terrain\\Cali_level.script"), std::string::npos) << text;
+    const std::string settings = testutil::readFile(root.file("settings.conf"));
+    EXPECT_NE(settings.find("\"ann\" = binary:"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("\"\" = string:\"ann\""), std::string::npos) << settings;
+    EXPECT_TRUE(std::filesystem::exists(root.file("game.rec"))); // written when the game ends
 }
 
-TEST(Program, ClickingQuitOnTheMainMenuEndsTheGame) {
+TEST(Program, ClickingQuitOnTheMainMenuAndYesEndsTheGame) {
     testutil::TempDir root;
     makeContentFolders(root);
-    // The pointer starts in the middle; down to "Quit" (the bottom button), then a click.
-    root.write("in.txt", "3 mouse 0 396\n5 button 0 down\n6 button 0 up\n");
+    // A diver by keys as above up to the main menu; the pointer starts in the middle: down to
+    // "Quit" (the bottom button), a click, then "&Yes" (bottom right) and a click.
+    root.write("in.txt", std::string(kKeysToADive).substr(0, std::string(kKeysToADive).find("25 key")) +
+                             "23 mouse 0 396\n24 button 0 down\n25 button 0 up\n"
+                             "27 mouse 480 0\n28 button 0 down\n29 button 0 up\n");
+    ASSERT_TRUE(writeDialogData(root));
     const std::string shot = root.file("late.png");
     ASSERT_EQ(runProgram("--headless --frames 100 --root " + root.str() + " --input " + root.file("in.txt") +
-                         " --shot 60=" + shot),
+                             " --shot 60=" + shot,
+                         "/dev/null", "MARROWFIN_CONFIG_DIR=" + root.str()),
               0);
     EXPECT_FALSE(std::filesystem::exists(shot)); // the game had ended before frame 60
 }
