@@ -36,13 +36,15 @@ enum : int { DIK_R = 0x13, DIK_TAB = 0x0F, DIK_F = 0x21, DIK_UP = 0xC8, DIK_LEFT
 
 // The generated content, once for the suite.
 testutil::TempDir& Content() {
-    static testutil::TempDir* dir = [] {
-        auto* d = new testutil::TempDir();
-        content::Output out(d->str());
+    // A static object, not a leaked one, so the folder goes when the program ends.
+    static testutil::TempDir dir;
+    static const bool made = [] {
+        content::Output out(dir.str());
         content::RunGenerators(out, 1, {});
-        return d;
+        return true;
     }();
-    return *dir;
+    (void)made;
+    return dir;
 }
 
 class DiveReplay : public ::testing::Test {

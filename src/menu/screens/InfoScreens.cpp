@@ -1,27 +1,20 @@
 #include "menu/screens/InfoScreens.h"
 
-#include "menu/DialogBitmap.h"
+#include "files/MgrFile.h"
+
 #include "menu/screens/DlgCollection.h"
 #include "menu/screens/DlgHandbook.h"
 #include "menu/screens/DlgHighScores.h"
+#include "menu/screens/DlgKeyboard.h"
 #include "menu/screens/DlgVideo.h"
 
-namespace {
-
-// Until the key-binding screen is built: its template with its buttons, "&Main" ending it
-// with 1043, "&OK" with 1 and "&Back" with 2 as every screen does.
-class CDlgStandIn : public CDialogBitmap {
-public:
-    CDlgStandIn(int nTemplateId, CWnd* pParent, int nEndingId) : CDialogBitmap(nTemplateId, pParent) {
-        MapCommand(static_cast<UINT>(nEndingId), [this, nEndingId] { EndDialog(nEndingId); });
-    }
-    ~CDlgStandIn() override = default;
-};
-
-} // namespace
-
+// No screen at all when none of the clips is there (a game without clips, a dive started
+// from the command line): nothing is built or flipped. A screen whose clips all fail to play
+// ends at once and its opener collects it as usual.
 CDialogBitmap* OpenVideoScreen(CWnd* pParent, const std::vector<std::string>& clips) {
-    return new CDlgVideo(pParent, clips);
+    for (const std::string& clip : clips)
+        if (!GlobalPtr<CMgrFile>::Get()->FindFile(clip).empty()) return new CDlgVideo(pParent, clips);
+    return nullptr;
 }
 
 CDialogBitmap* OpenHandbookScreen(CWnd* pParent, const std::string& strTitle, int nBackground, int bFromDive) {
@@ -34,4 +27,4 @@ CDialogBitmap* OpenCollectionScreen(CWnd* pParent, int bFromHighScores) {
 
 CDialogBitmap* OpenHighScoreMenu(CWnd* pParent) { return new CDlgHighScoreMenu(pParent); }
 
-CDialogBitmap* OpenKeyboardScreen(CWnd* pParent) { return new CDlgStandIn(111, pParent, 1043); }
+CDialogBitmap* OpenKeyboardScreen(CWnd* pParent) { return new CDlgKeyboard(pParent); }
