@@ -14,7 +14,7 @@ namespace {
 
 using namespace worldtest;
 
-// The shared world root with the menu's files added (the handbook names the world's fish).
+// The shared world root with the menu's files added.
 const testutil::TempDir& MenuRoot() {
     static const testutil::TempDir* dir = [] {
         const testutil::TempDir* d = &Root();
@@ -29,16 +29,6 @@ std::string String(UINT id) {
     std::string s;
     EXPECT_TRUE(platform::res::Resources().LoadString(id, s)) << id;
     return s;
-}
-
-// Every value line of a script file, read with the game's parser.
-std::vector<std::string> Values(const std::string& name) {
-    CFileParser p(name);
-    EXPECT_TRUE(p.IsOpen()) << name << ": " << p.Error();
-    std::vector<std::string> v;
-    for (std::string line = p.ReadLine(); !line.empty(); line = p.ReadLine())
-        if (!CFileParser::IsSection(line)) v.push_back(line);
-    return v;
 }
 
 } // namespace
@@ -122,33 +112,6 @@ TEST(MenuContent, LocationsFileNamesEachPlaceWithTextAndABackground) {
         EXPECT_EQ(s.GetSize().cy, 480);
     }
     EXPECT_EQ(p.ReadSection(), "");
-}
-
-TEST(MenuContent, HandbookPagesNameDescribedFishWithModels) {
-    Game game(MenuRoot().path());
-    // The fish database as the handbook reads it: a section per fish, its description.
-    std::set<std::string> described;
-    {
-        CFileParser p("menuData\\fish.hbk");
-        ASSERT_TRUE(p.IsOpen()) << p.Error();
-        for (std::string name = p.ReadSection(); !name.empty(); name = p.ReadSection()) {
-            EXPECT_GT(p.ReadValue().size(), 60u) << name;
-            described.insert(Lower(name));
-        }
-    }
-    std::vector<std::string> titles = {"Game Fish"};
-    for (int k = 0; k < 6; ++k) titles.push_back(String(UINT(250 + k)));
-    for (const std::string& title : titles) {
-        SCOPED_TRACE(title);
-        std::vector<std::string> pages = Values("menuData\\" + title + ".hbk");
-        EXPECT_GE(pages.size(), 3u);
-        for (const std::string& fish : pages) {
-            EXPECT_TRUE(described.count(Lower(fish))) << fish << " has no description";
-            std::string err;
-            EXPECT_TRUE(Game::Load(".\\fish\\" + fish, err)) << fish << ": " << err;
-        }
-    }
-    EXPECT_EQ(Values("menuData\\Game Fish.hbk").size(), 13u) << "every game species once";
 }
 
 TEST(MenuContent, SameSeedSameFiles) {

@@ -1,6 +1,6 @@
 // The menu's pictures and files: backgrounds, record tables, the collection and its tiles, the
 // control pictures, the pointer, the location backgrounds; the menu settings file, the
-// locations file, the movie list, the handbook files.
+// locations file, the movie list.
 //
 // Files (game names; bitmap ids in res/bitmaps.txt), all pictures in MenuData\bitmaps\:
 //   Background.bmp (13003), WorldRecords.bmp (13056), SingleDiveRecords.bmp (13057),
@@ -8,8 +8,7 @@
 //   ComboButtonUp/Down.bmp (141, 142), ComboField.bmp (144), ListBackground.bmp (180),
 //   SliderThumb.bmp (148), SliderTrack.bmp (149), ProgressFrame/Fill/Empty.bmp (151, 154, 155),
 //   Pointer01.bmp ... Pointer24.bmp (2001-2024), Location<code>.bmp (named by the locations file)
-//   menuData\Global.nfo, menuData\locations.txt, menuData\movieList.script,
-//   menuData\fish.hbk, menuData\Game Fish.hbk, menuData\<location name>.hbk
+//   menuData\Global.nfo, menuData\locations.txt, menuData\movieList.script
 #pragma once
 
 #include "content/lib/Content.h"
