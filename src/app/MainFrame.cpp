@@ -175,6 +175,7 @@ void CMainFrame::DoFrame() {
         } else {
             g_nSectionState = SECTION_DIVE;
             ReplaceSection(nullptr); // the menu goes before a new dive is built
+            if (auto* dive = dynamic_cast<CSectionDiver*>(m_pSuspendedDive)) dive->Resume();
             m_pSection = m_pSuspendedDive ? m_pSuspendedDive : Make(CGameSection::kDive);
             gameMusic()->SetMode(CGameMusic::MODE_DIVE);
             m_pSuspendedDive = nullptr;

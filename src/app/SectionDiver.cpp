@@ -73,6 +73,8 @@ void CSectionDiver::StartDive() {
     g_bDiveInProgress = 1;
 }
 
+void CSectionDiver::Resume() { m_pDisplay->Resume(); }
+
 void CSectionDiver::RunFrame() {
     m_pInput->HandleInput();
     if (!g_bPaused) m_pLevel->Update();

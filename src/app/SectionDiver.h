@@ -13,6 +13,8 @@ public:
     CSectionDiver();
     ~CSectionDiver() override;
     void RunFrame() override;
+    // Back from the menu that ran over the suspended dive.
+    void Resume();
 
     IDiveLevel* m_pLevel = nullptr;
     CInputDiving* m_pInput = nullptr;

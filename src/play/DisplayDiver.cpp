@@ -58,6 +58,11 @@ void CDisplayDiver::StartBlackoutNotice() {
     DiveLevel()->SetViewMode(1);
 }
 
+void CDisplayDiver::Resume() {
+    m_nPauseFrames = 0;
+    m_bRedrawPaused = true;
+}
+
 void CDisplayDiver::Warnings(int nDepth, float fOxygen, int nSeconds, int& bClock, int& bDepth, int& bCompass) {
     bClock = (nSeconds % 10 == 0 && nSeconds != 0) || fOxygen < 0.35f;
     bDepth = nDepth > 30;
@@ -72,25 +77,28 @@ void CDisplayDiver::Draw(CSurface* pSurface) {
         return;
     }
     m_nPauseFrames = 0;
-    CRenderEngine* engine = GlobalPtr<CRenderEngine>::Get();
-    engine->SetViewportRect(m_rcView);
-    engine->PrepareModels();
-    engine->Render();
+    m_bRedrawPaused = false;
+    RenderView();
 
     DrawGauges();
     DrawMessageEvents();
     if (g_nViewMode == 2 && DiveDiver()->IsSpearLoaded()) DrawFirstPerson(pSurface);
     if (m_nNotice >= 0) DrawNotice(pSurface);
 
-    pSurface->BltFast(&m_panel, m_panel.GetRect(), 0, kPanelTop);
-    pSurface->BltFast(&m_topBar, m_topBar.GetRect(), 0, 0);
+    DrawBars(pSurface);
     const std::string text = m_message.GetText();
     if (!text.empty()) pSurface->DrawText(text, RECT{215, 6, 532, 20}, kCentred, RGB(0, 0, 0), nullptr);
 }
 
 void CDisplayDiver::DrawPaused(CSurface* pSurface) {
     if (m_nPauseFrames == 0) {
-        pSurface->CopyFrontToBack(1);
+        if (m_bRedrawPaused) {
+            RenderView();
+            DrawBars(pSurface);
+        } else {
+            pSurface->CopyFrontToBack(1);
+        }
+        m_bRedrawPaused = false;
         m_nPauseFrames = 1;
         DarkenScreen(0.5f);
         pSurface->Flip();
@@ -100,6 +108,18 @@ void CDisplayDiver::DrawPaused(CSurface* pSurface) {
     const double k = (std::fabs(std::sin(t / 12.0)) + 1.0) * 0.5;
     const COLORREF colour = RGB(int(k * 249), int(k * 164), int(k * 6));
     pSurface->DrawText(play::LoadString(129), pSurface->GetRect(), kCentred, colour, &m_font);
+}
+
+void CDisplayDiver::RenderView() {
+    CRenderEngine* engine = GlobalPtr<CRenderEngine>::Get();
+    engine->SetViewportRect(m_rcView);
+    engine->PrepareModels();
+    engine->Render();
+}
+
+void CDisplayDiver::DrawBars(CSurface* pSurface) {
+    pSurface->BltFast(&m_panel, m_panel.GetRect(), 0, kPanelTop);
+    pSurface->BltFast(&m_topBar, m_topBar.GetRect(), 0, 0);
 }
 
 void CDisplayDiver::DrawGauges() {

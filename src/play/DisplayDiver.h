@@ -21,6 +21,9 @@ public:
     void Start(CSurface* pSurface);
     void Draw(CSurface* pSurface);
     void StartBlackoutNotice();
+    // The dive comes back from a menu: what is on the screen is the menu's, so a paused dive
+    // draws its own picture again before darkening it.
+    void Resume();
     bool IsNoticeFinished() const { return m_nNotice == 0; }
 
     // What the panel shows, shared by every display so a restart redraws only what changed.
@@ -48,12 +51,15 @@ public:
     RECT m_rcView{0, 25, 640, 383};
     int m_nNotice = -1;
     int m_nPauseFrames = 0;
+    bool m_bRedrawPaused = false;
 
     static constexpr int kNoticeFrames = 120;
     static constexpr int kPanelTop = 382;
 
 private:
     void DrawPaused(CSurface* pSurface);
+    void RenderView();
+    void DrawBars(CSurface* pSurface); // the panel and the top bar
     void DrawGauges();
     void DrawMessageEvents();
     void DrawFirstPerson(CSurface* pSurface);

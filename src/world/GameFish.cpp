@@ -2,7 +2,6 @@
 
 #include "platform/Crt.h"
 #include "platform/GlobalPtr.h"
-#include "scene/Terrain.h"
 #include "world/FishAI.h"
 
 #include <algorithm>
@@ -52,7 +51,7 @@ void CGameFish::Steer() {
     // Noses down toward the bottom and tires there.
     m_vDesired = {0, kHookedDive, 0};
     m_fPitch = std::min(m_fPitch + 0.01f, kHookedMaxPitch);
-    const float ground = GlobalPtr<CTerrain>::Get()->GetHeight(m_vPosition.x, m_vPosition.y, m_vPosition.z);
+    const float ground = GetBedHeight(m_vPosition.x, m_vPosition.y, m_vPosition.z);
     const float radius = m_pAIRecord ? m_pAIRecord->radius : m_fRadius;
     if (m_vPosition.y - ground < radius) m_fStruggle *= 0.9f;
 }

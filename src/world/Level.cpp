@@ -405,15 +405,14 @@ CAnimatingFish* CLevel::CreateFish(const fishCreateInfo& info, void* pRecord) {
     CAnimatingFish* fish = nullptr;
     if (info.kind == 1) {
         fish = new CGameFish;
-        if (const int32_t id = FindSpecies(*info.name)) {
-            // Into the first empty slot from the last, unless it is there already.
-            for (int slot = 2; slot >= 0; --slot) {
-                if (g_nTargetSpecies[slot] == id) break;
+        const int32_t id = FindSpecies(*info.name);
+        // Into the first empty slot from the last, unless it is among the targets already.
+        if (id && std::find(g_nTargetSpecies, g_nTargetSpecies + 3, id) == g_nTargetSpecies + 3) {
+            for (int slot = 2; slot >= 0; --slot)
                 if (g_nTargetSpecies[slot] == 0) {
                     g_nTargetSpecies[slot] = id;
                     break;
                 }
-            }
         }
     } else if (info.kind == 2) {
         fish = new CPredator;

@@ -165,8 +165,11 @@ void CSwimming::Steer() {
     m_fLean = -20 * m_fYawRate;
 }
 
+float CSwimming::GetBedHeight(float x, float y, float z) {
+    return GlobalPtr<CTerrain>::Exists() ? GlobalPtr<CTerrain>::Get()->GetHeight(x, y, z) : -500.0f;
+}
+
 void CSwimming::Move() {
-    CTerrain* terrain = GlobalPtr<CTerrain>::Get();
     const float clearance = GetClearance();
     float floor = -500.0f;
     if (CModel* model = GetModel()) {
@@ -175,7 +178,7 @@ void CSwimming::Move() {
         const float xs[2] = {lo.x, hi.x}, zs[2] = {lo.z, hi.z};
         for (float x : xs)
             for (float z : zs)
-                floor = std::max(floor, terrain->GetHeight(x + m_vPosition.x, m_vPosition.y, z + m_vPosition.z));
+                floor = std::max(floor, GetBedHeight(x + m_vPosition.x, m_vPosition.y, z + m_vPosition.z));
     }
     floor += clearance;
 

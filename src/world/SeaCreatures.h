@@ -94,6 +94,8 @@ public:
     const D3DVECTOR& GetDesiredDirection() const { return m_vDesired; }
     // 1.5 times the model's height: how far a creature keeps from the surface and the bed.
     float GetClearance();
+    // The terrain's height there; -500 when the level has no terrain.
+    static float GetBedHeight(float x, float y, float z);
 
 protected:
     int32_t m_nReserved = 0;

@@ -78,6 +78,40 @@ TEST_F(SectionDiverTest, PausedDiveDrawsButNeitherStepsNorChecks) {
     EXPECT_EQ(std::count(g_made->calls.begin(), g_made->calls.end(), "Update"), 1);
 }
 
+TEST_F(SectionDiverTest, PausedDiveResumedFromTheMenuShowsItselfAgain) {
+    CMainFrame::SetSectionFactory([](int kind, CMainFrame*) -> CGameSection* {
+        if (kind == CGameSection::kDive) return new CSectionDiver();
+        return new IdleSection(kind);
+    });
+    auto frame = [&] {
+        CMainFrame::OnFrame();
+        primary()->Flip();
+    };
+    auto pixel = [&] { return Front()[size_t(100) * FrontPitch() + 50]; };
+    g_nSectionState = SECTION_FINISHED; // the menu of the start leaves for a dive
+    frame();
+    ASSERT_EQ(m_app->m_pFrame->m_pSection->m_nKind, CGameSection::kDive);
+    CGameSection* dive = m_app->m_pFrame->m_pSection;
+    frame();
+    g_bPaused = 1;
+    frame();
+    frame();
+    const uint16_t paused = pixel();
+
+    g_nSectionState = SECTION_FINISHED; // the handbook, while paused
+    g_nRequest = REQUEST_HANDBOOK;
+    frame();
+    ASSERT_EQ(m_app->m_pFrame->m_pSection->m_nKind, CGameSection::kMenu);
+    primary()->Fill(RGB(255, 255, 255)); // what the menu showed
+    primary()->Flip();
+    primary()->CopyFrontToBack(1);
+    g_nSectionState = SECTION_FINISHED; // back to the dive
+    frame();
+    ASSERT_EQ(m_app->m_pFrame->m_pSection, dive);
+    frame();
+    EXPECT_EQ(pixel(), paused);
+}
+
 TEST_F(SectionDiverTest, LandedCatchGoesIntoItsTargetSlotAsMinusItsWeight) {
     g_nTargetSpecies[0] = FindSpecies("Wahoo");
     g_nTargetSpecies[1] = FindSpecies("Yellowfin Tuna");

@@ -43,13 +43,15 @@ inline const std::vector<std::string>& Groups() {
 
 // The generated root (seed 1), made on first use and kept for the whole test program.
 inline const testutil::TempDir& Root() {
-    static testutil::TempDir* dir = [] {
-        auto* d = new testutil::TempDir;
-        content::Output out(d->str());
+    // A static object, not a leaked one, so the folder goes when the program ends.
+    static const testutil::TempDir dir;
+    static const bool made = [] {
+        content::Output out(dir.str());
         content::RunGenerators(out, 1, Groups());
-        return d;
+        return true;
     }();
-    return *dir;
+    (void)made;
+    return dir;
 }
 
 // The game's view of a root (the shared generated one unless given): working folder, data

@@ -42,13 +42,15 @@ namespace pilot {
 
 // The generated content, once for the test program.
 inline testutil::TempDir& Content() {
-    static testutil::TempDir* dir = [] {
-        auto* d = new testutil::TempDir();
-        content::Output out(d->str());
+    // A static object, not a leaked one, so the folder goes when the program ends.
+    static testutil::TempDir dir;
+    static const bool made = [] {
+        content::Output out(dir.str());
         content::RunGenerators(out, 1, {});
-        return d;
+        return true;
     }();
-    return *dir;
+    (void)made;
+    return dir;
 }
 
 class GamePilot : public ::testing::Test {

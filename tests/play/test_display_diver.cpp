@@ -146,6 +146,23 @@ TEST_F(DisplayDiverTest, PausedShowsTheLastPictureDarkenedWithPausedPulsing) {
     EXPECT_EQ(Front()[size_t(100) * FrontPitch() + 50], before);
 }
 
+TEST_F(DisplayDiverTest, PausedDiveBackFromAMenuDarkensItsOwnPictureAgain) {
+    Underwater();
+    Frame();
+    g_bPaused = 1;
+    Frame();
+    Frame();
+    const uint16_t paused = Front()[size_t(100) * FrontPitch() + 50];
+    // A menu ran over the suspended dive and left its own picture on every buffer.
+    primary()->Fill(RGB(255, 255, 255));
+    primary()->Flip();
+    primary()->CopyFrontToBack(1);
+    m_display->Resume();
+    Frame();
+    EXPECT_EQ(Front()[size_t(100) * FrontPitch() + 50], paused);
+    EXPECT_EQ(m_display->m_nPauseFrames, 2);
+}
+
 TEST_F(DisplayDiverTest, BlackoutNoticeTypesItselfAndFadesOutOver120Frames) {
     Underwater();
     g_nBlackouts = 1;

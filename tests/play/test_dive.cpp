@@ -155,8 +155,9 @@ TEST(Dive, FromTheSurfaceToALandedFish) {
     EXPECT_GE(weight, lo);
     EXPECT_LE(weight, hi);
     // On the spear it carries the "dead fish" type that draws the sharks.
+    ASSERT_GE(dive.level->GetDeadFishType(), 0);
     step();
-    if (dive.level->GetDeadFishType() >= 0 && !d->IsCatchLanded()) {
+    if (!d->IsCatchLanded()) {
         EXPECT_EQ(fish->GetAIRecord()->type, dive.level->GetDeadFishType());
     }
 

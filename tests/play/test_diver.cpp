@@ -197,7 +197,9 @@ TEST(Diver, LoadingAndStretchingTheBand) {
         d->LoadSpear();
         EXPECT_NEAR(d->GetTension(), tensions[i], 1e-5);
         EXPECT_EQ(d->GetSoundCount() - sounds, i < 4 ? 1 : 0);
-        if (i < 4) EXPECT_EQ(d->GetLastSound(), CLevel::SOUND_BAND_STRETCH_2);
+        if (i < 4) {
+            EXPECT_EQ(d->GetLastSound(), CLevel::SOUND_BAND_STRETCH_2);
+        }
     }
     EXPECT_EQ(d->GetState(), CDiver::STATE_LOAD);
     // The load animation hands back to idle.
@@ -579,7 +581,8 @@ TEST(Diver, HooksServeTheLevelAndTheMusic) {
         EXPECT_EQ(DiverMusicLookup(), static_cast<IDiverMusicState*>(s.diver));
         EXPECT_EQ(s.level->GetDiver(), static_cast<ILevelDiver*>(s.diver));
         s.Steps(2);
-        EXPECT_FLOAT_EQ(s.diver->MusicDepth(), s.diver->GetDepth());
+        // Floating with the snorkel out, the music hears a diver at the surface.
+        EXPECT_LT(s.diver->MusicDepth(), 0.0f);
     }
     EXPECT_EQ(DiverMusicLookup(), nullptr);
     EXPECT_FALSE(GlobalPtr<ILevelDiver>::Exists());

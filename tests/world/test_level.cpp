@@ -185,6 +185,36 @@ TEST(Level, SpeciesLinesAndFeatureLines) {
     EXPECT_EQ(periods[2], (std::set<float>{0}));
 }
 
+TEST(Level, GameFishSpeciesJoinsTheTargetsOnce) {
+    // A location without campaign targets keeps the slots it had; the game fish's species goes
+    // into the last empty slot, unless it is a target already (in any slot).
+    const int32_t id = FindSpecies("Yellowtail");
+    ASSERT_NE(id, 0);
+    const int32_t other = id == 1 ? 2 : 1;
+    struct Case {
+        int32_t before[3], after[3];
+    };
+    const Case cases[] = {
+        {{0, 0, 0}, {0, 0, id}},
+        {{id, 0, 0}, {id, 0, 0}},
+        {{0, id, 0}, {0, id, 0}},
+        {{other, 0, other}, {other, id, other}},
+        {{other, other, other}, {other, other, other}},
+    };
+    for (const Case& c : cases) {
+        LevelScene s;
+        g_nLocation = 6;
+        std::copy(c.before, c.before + 3, g_nTargetSpecies);
+        testing::internal::CaptureStderr();
+        s.level->Load("level");
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::vector<int32_t>(g_nTargetSpecies, g_nTargetSpecies + 3),
+                  std::vector<int32_t>(c.after, c.after + 3))
+            << c.before[0] << " " << c.before[1] << " " << c.before[2];
+        g_nLocation = 0;
+    }
+}
+
 TEST(Level, DeadFishTypeIsGivenToTheHeldFishAndReturned) {
     LevelScene s;
     s.level->Load("level");
@@ -306,6 +336,38 @@ ai.fai
     s.level->Update();
     s.level->Update();
     EXPECT_EQ(GlobalPtr<CFishAI>::Get()->GetFish(0).position, spawned);
+}
+
+TEST(Level, FishSwimAndFightWithoutATerrain) {
+    // A terrain that cannot be made leaves a level whose fish still swim, the sea bed at -500,
+    // and whose hooked fish still dive.
+    LevelScene s(R"([Terrain]
+surface
+no such top.bmp
+no such under.bmp
+no such bed
+[AI]
+ai.fai
+[Game]
+"Yellowtail", "Terrain\bass", 1.0, 3, 5, 0, 0, 0, 0.5
+)");
+    testing::internal::CaptureStderr();
+    s.level->Load("level");
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("terrain"), std::string::npos);
+    ASSERT_EQ(s.level->GetTerrain(), nullptr);
+    EXPECT_FALSE(GlobalPtr<CTerrain>::Exists());
+    EXPECT_FLOAT_EQ(s.level->GetHeight(0, 0, 0), -500);
+    std::vector<CGameFish*> fish;
+    for (CSeaCreatures* c : s.level->GetCreatures())
+        if (auto* g = dynamic_cast<CGameFish*>(c)) fish.push_back(g);
+    ASSERT_EQ(fish.size(), 2u);
+    const D3DVECTOR spawned = fish[1]->GetPosition();
+    for (int i = 0; i < 5; ++i) ASSERT_NO_THROW(s.level->Update()) << i;
+    EXPECT_NE(fish[1]->GetPosition(), spawned);
+    fish[0]->Hook();
+    const float hookedAt = fish[0]->GetPosition().y;
+    for (int i = 0; i < 20; ++i) ASSERT_NO_THROW(s.level->Update()) << i;
+    EXPECT_LT(fish[0]->GetPosition().y, hookedAt);
 }
 
 TEST(Level, LowOxygenBlacksTheDiverOut) {

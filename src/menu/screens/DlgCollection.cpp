@@ -6,6 +6,7 @@
 #include "files/saved/Profile.h"
 #include "menu/CtrlBase.h"
 #include "menu/MenuGlobal.h"
+#include "menu/screens/DlgGameList.h"
 #include "platform/Crt.h"
 #include "platform/res/Resources.h"
 
@@ -78,6 +79,7 @@ CDlgCollection::CDlgCollection(CWnd* pParent, int bFromHighScores) : CDialogBitm
 
     MapCommand(kBackToDive, [this] { EndDialog(kBackToDive); });
     MapCommand(kPier, [this] { EndDialog(kPier); });
+    MapCommand(kSave, [this] { new CDlgGameList(this, 1); });
     ShowPicture();
 }
 

@@ -34,7 +34,9 @@ CDlgVideo::CDlgVideo(CWnd* pParent, const std::vector<std::string>& clips)
 }
 
 CDlgVideo::~CDlgVideo() {
-    if (GlobalPtr<CGameMusic>::Exists()) GlobalPtr<CGameMusic>::Get()->Silence(0);
+    // Only music this screen silenced is brought back: a list with nothing playable leaves the
+    // music as it was (the menu can go straight into a dive).
+    if (m_bSilenced && GlobalPtr<CGameMusic>::Exists()) GlobalPtr<CGameMusic>::Get()->Silence(0);
 }
 
 RECT CDlgVideo::VideoRect(int nWidth, int nHeight) {
@@ -56,7 +58,10 @@ void CDlgVideo::NextClip() {
         if (m_pVideo && m_pVideo->Play(m_clips[static_cast<size_t>(m_nClip)])) break;
     }
     // The music gives way to the clip's own sound.
-    if (GlobalPtr<CGameMusic>::Exists()) GlobalPtr<CGameMusic>::Get()->Silence(1);
+    if (GlobalPtr<CGameMusic>::Exists()) {
+        GlobalPtr<CGameMusic>::Get()->Silence(1);
+        m_bSilenced = true;
+    }
     LoadCaptions(m_clips[static_cast<size_t>(m_nClip)]);
     const SIZE size = m_pVideo->GetVideoSize();
     const RECT rc = VideoRect(size.cx, size.cy);

@@ -55,4 +55,5 @@ protected:
     int m_nShownChars = -1;
     CCtrlBase* m_pTopText = nullptr;
     CCtrlBase* m_pBottomText = nullptr;
+    bool m_bSilenced = false; // a clip played and the music gave way
 };
