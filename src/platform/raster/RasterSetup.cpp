@@ -84,12 +84,26 @@ bool Setup(const DrawCtx& c, const ScreenVert* v0, const ScreenVert* v1, const S
     const float* a1 = v1->at;
     const float* a2 = v2->at;
     const int n = shade ? kAttrCount : kAr;
+#if defined(__SSE2__)
+    // Four attributes at a time, lane for lane the loop below.
+    static_assert(kAr == 4 && kAttrCount == 8);
+    const __m128 vx1 = _mm_set1_ps(x1), vy1 = _mm_set1_ps(y1), vx2 = _mm_set1_ps(x2), vy2 = _mm_set1_ps(y2);
+    const __m128 vinv = _mm_set1_ps(invDet);
+    for (int i = 0; i < n; i += 4) {
+        const __m128 b = _mm_loadu_ps(a0 + i);
+        const __m128 d1 = _mm_sub_ps(_mm_loadu_ps(a1 + i), b), d2 = _mm_sub_ps(_mm_loadu_ps(a2 + i), b);
+        _mm_storeu_ps(s.a0 + i, b);
+        _mm_storeu_ps(s.dx + i, _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(d1, vy2), _mm_mul_ps(d2, vy1)), vinv));
+        _mm_storeu_ps(s.dy + i, _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(d2, vx1), _mm_mul_ps(d1, vx2)), vinv));
+    }
+#else
     for (int i = 0; i < n; ++i) {
         float d1 = a1[i] - a0[i], d2 = a2[i] - a0[i];
         s.a0[i] = a0[i];
         s.dx[i] = (d1 * y2 - d2 * y1) * invDet;
         s.dy[i] = (d2 * x1 - d1 * x2) * invDet;
     }
+#endif
     return true;
 }
 

@@ -15,6 +15,9 @@ void GenerateDivers(Output& out, Rng& rng);
 namespace pictures {
 void GenerateDivePictures(Output& out, Rng& rng); // pictures/Pictures.cpp
 } // namespace pictures
+namespace handbook {
+void GenerateHandbook(Output& out, Rng& rng); // handbook/Handbook.cpp
+} // namespace handbook
 namespace icon {
 void GenerateIcon(Output& out, Rng& rng); // icon/Icon.cpp
 } // namespace icon
@@ -28,6 +31,7 @@ const std::vector<Generator>& Generators() {
         {"world", "fish", "fish and shark models: in the water, in the handbook, on the pier", world::GenerateFish},
         {"world", "divers", "diver scripts and the spear", world::GenerateDivers},
         {"pictures", "dive-pictures", "the dive's and the pier's pictures: loading picture, fog colours", pictures::GenerateDivePictures},
+        {"menus", "handbook", "the diver's handbook: the fish descriptions and the page lists", handbook::GenerateHandbook},
         {"desktop", "icon", "the program's icon for the desktop (PNG, 48, 128 and 256 pixels)", icon::GenerateIcon},
     };
     return list;
