@@ -78,6 +78,21 @@ TEST_F(PierTest, SingleDiveLeavesTheBestResultsAlone) {
     EXPECT_EQ(pier.m_nCatchWeight, 30);
 }
 
+TEST_F(PierTest, ACatchBeyondTheRangeIsWeighedAsTheLargest) {
+    g_nGameType = GAME_SINGLE_DIVE;
+    g_nCatch[0] = INT32_MIN; // from a damaged saved game
+    CPier pier;
+    EXPECT_EQ(g_nCatch[0], INT32_MAX);
+    EXPECT_EQ(pier.m_nCatchWeight, INT32_MAX);
+    int stored = 0;
+    for (const recordEntry& e : m_records->GetTable(2))
+        if (!e.IsEmpty()) {
+            EXPECT_EQ(e.nWeight, INT32_MAX);
+            ++stored;
+        }
+    EXPECT_EQ(stored, 1);
+}
+
 TEST(PierWeight, CountsUpToTheFullWeightAtStep45AndShowsKilograms) {
     EXPECT_EQ(CPier::ShownPounds(20, 0, 45), 0);
     EXPECT_EQ(CPier::ShownPounds(20, 9, 45), 4);
