@@ -34,6 +34,13 @@
 #include "platform/gfx/Png.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/window/Window.h"
+#include "menu/CtrlBase.h"
+#include "menu/MenuGlobal.h"
+#include "menu/controls/CtrlCombo.h"
+#include "menu/controls/CtrlEdit.h"
+#include "menu/controls/CtrlListBox.h"
+#include "menu/controls/CtrlSlider.h"
+#include "menu/screens/DlgGameList.h"
 #include "play/Diver.h"
 #include "scene/Math3D.h"
 #include "scene/RenderEngine.h"
@@ -41,7 +48,9 @@
 #include "world/Level.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <deque>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -71,7 +80,7 @@ constexpr int kDiveKeys[] = {DIK_F, DIK_UP, DIK_DOWN, DIK_LEFT, DIK_RIGHT, DIK_A
 // What the pilot did, as it saw it in the game.
 struct Tally {
     int dives = 0, landed = 0, shots = 0, pauses = 0, handbooks = 0, quitDives = 0, quitPiers = 0, blackouts = 0,
-        fired = 0, menus = 0;
+        fired = 0, menus = 0, screens = 0, choices = 0, saves = 0, loads = 0, names = 0, escapes = 0;
 };
 
 class Pilot {
@@ -222,11 +231,150 @@ private:
         }
     }
 
-    // Menus: Enter plays (it is also the default button of the other screens).
+    // Menus: the pilot picks one of the screen's controls (by how a player would weigh its
+    // label), moves the focus to it with Tab and presses Enter; an empty name field is typed
+    // into first; a list gets an item chosen, a combo a new choice. A screen that stays up too
+    // long is left with Escape.
     void Menu() {
+        if (!GlobalPtr<CMenuGlobal>::Exists()) {
+            if (--m_wait <= 0) Tap(DIK_RETURN), m_wait = Roll(60, 200);
+            return;
+        }
+        CMenuGlobal* menu = GlobalPtr<CMenuGlobal>::Get();
+        CWnd* dialog = menu->GetCurrentDialog();
+        if (dialog != m_dialog) {
+            m_dialog = dialog;
+            m_inDialog = 0;
+            m_target = nullptr;
+            m_typed = 0;
+            m_queue.clear();
+            m_wait = Roll(8, 40);
+            ++m_tally.screens;
+        }
+        if (++m_inDialog > 900) {
+            m_inDialog = 0;
+            m_target = nullptr;
+            m_queue.clear();
+            Tap(DIK_ESCAPE);
+            ++m_tally.escapes;
+            Note("escape");
+            return;
+        }
         if (--m_wait > 0) return;
+        if (!m_queue.empty()) {
+            Tap(m_queue.front());
+            m_queue.pop_front();
+            m_wait = 3;
+            return;
+        }
+
+        std::vector<CCtrlBase*> controls;
+        std::string texts;
+        for (const auto& member : menu->GetWindowList()) {
+            CCtrlBase* c = member.pCtrl;
+            if (!c) continue;
+            texts += Label(c) + "|";
+            if (c->TakesFocus() && c->IsWindowVisible() && c->IsWindowEnabled()) controls.push_back(c);
+        }
+        for (CCtrlBase* c : controls) {
+            auto* edit = dynamic_cast<CCtrlEdit*>(c);
+            std::string text;
+            if (edit) edit->GetWindowText(text);
+            if (edit && text.size() < 5 && m_typed < 10) {
+                // Letters only, so every name is a valid file name too.
+                static constexpr int kLetters[] = {0x1F, 0x18, 0x1E, 0x25, 0x12, 0x14, 0x16, 0x31, 0x17, 0x26};
+                Tap(kLetters[Roll(0, 9)]);
+                if (text.size() == 4) ++m_tally.names;
+                ++m_typed;
+                m_wait = 2;
+                return;
+            }
+        }
+        if (!m_target) {
+            std::vector<double> weights;
+            for (CCtrlBase* c : controls) weights.push_back(Weight(c, texts));
+            double sum = 0;
+            for (double w : weights) sum += w;
+            if (sum <= 0) {
+                // Nothing to choose (a clip, a picture): Enter goes on.
+                Tap(DIK_RETURN);
+                m_wait = Roll(30, 120);
+                return;
+            }
+            std::discrete_distribution<size_t> pick(weights.begin(), weights.end());
+            m_target = controls[pick(m_rng)];
+            m_tabs = 0;
+        }
+        if (!::IsWindow(m_target)) {
+            m_target = nullptr;
+            return;
+        }
+        if (menu->GetFocusWindow() != m_target && m_tabs < 40) {
+            Tap(DIK_TAB);
+            ++m_tabs;
+            m_wait = 1;
+            return;
+        }
+        CCtrlBase* chosen = m_target;
+        m_target = nullptr;
+        m_wait = Roll(20, 90);
+        ++m_tally.choices;
+        if (dynamic_cast<CCtrlListBox*>(chosen)) {
+            Tap(Chance(0.7) ? DIK_DOWN : DIK_UP);
+            return;
+        }
+        if (dynamic_cast<CCtrlCombo*>(chosen)) {
+            Tap(DIK_RETURN);
+            m_queue = {Chance(0.6) ? DIK_DOWN : DIK_UP, DIK_RETURN};
+            return;
+        }
+        if (dynamic_cast<CCtrlSlider*>(chosen)) {
+            Tap(Chance(0.5) ? DIK_LEFT : DIK_RIGHT);
+            return;
+        }
+        const std::string label = Label(chosen);
+        if (auto* list = dynamic_cast<CDlgGameList*>(m_dialog); list && (label == "ok" || label == "done")) {
+            ++(list->m_bSave ? m_tally.saves : m_tally.loads);
+            Note(list->m_bSave ? "save" : "load");
+        }
+        Note("choose " + label);
         Tap(DIK_RETURN);
-        m_wait = Roll(60, 200);
+    }
+
+    // A control's label, without "&" and in lower case.
+    static std::string Label(CCtrlBase* c) {
+        std::string text, out;
+        c->GetWindowText(text);
+        for (char ch : text)
+            if (ch != '&') out += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        return out;
+    }
+
+    // How likely a player is to choose a control: play, dive, save and load often; look at the
+    // other screens now and then; never quit, delete, clear or reset (the soak must go on, and
+    // what it wrote must stay).
+    static double Weight(CCtrlBase* c, const std::string& screen) {
+        if (dynamic_cast<CCtrlListBox*>(c)) return 2;
+        if (dynamic_cast<CCtrlCombo*>(c)) return 1;
+        if (dynamic_cast<CCtrlSlider*>(c)) return 0.3;
+        if (dynamic_cast<CCtrlEdit*>(c)) return 0;
+        const std::string l = Label(c);
+        struct Row { const char* label; double weight; };
+        static constexpr Row kRows[] = {
+            {"play", 6}, {"single dive", 5}, {"continue/start campaign", 4}, {"new campaign", 1},
+            {"load game", 3.5}, {"select location", 1}, {"select diver", 0.4}, {"new diver", 0.3},
+            {"ok", 3}, {"done", 3}, {"no", 2}, {"cancel", 0.7}, {"back", 1.5}, {"main", 1.5},
+            {"main menu", 1.5}, {"menu", 1.5}, {"back to dive", 1.5}, {"pier", 4}, {"options", 0.4},
+            {"control options", 0.6}, {"high scores", 0.4}, {"diver handbook", 0.4},
+            {"world records", 0.3}, {"single dives", 0.3}, {"campaign dives", 0.3}, {"<", 1}, {">", 1},
+            {"quit", 0}, {"delete", 0}, {"delete diver", 0}, {"clear all", 0}, {"reset", 0},
+            {"credits", 0}, {"play intro", 0},
+        };
+        // Yes saves after a campaign dive; elsewhere it quits or deletes.
+        if (l == "yes") return screen.find("save game?") != std::string::npos ? 4 : 0;
+        for (const Row& row : kRows)
+            if (l == row.label) return row.weight;
+        return 0.3;
     }
 
     // The pier weighs the catch; now and then the player skips it.
@@ -346,6 +494,10 @@ private:
     int32_t m_catch[3] = {};
     CDiver* m_diver = nullptr;
     Mode m_mode = Mode::Hunt;
+    CWnd* m_dialog = nullptr;
+    CCtrlBase* m_target = nullptr;
+    int m_inDialog = 0, m_typed = 0, m_tabs = 0;
+    std::deque<int> m_queue;
 };
 
 int script(const std::string& root, uint32_t seed, uint64_t frames, const std::string& out) {
@@ -373,9 +525,11 @@ int script(const std::string& root, uint32_t seed, uint64_t frames, const std::s
         return 1;
     }
     std::printf("script: %llu frames, %d dives, %d fish landed, %d shots fired, %d blackouts, %d pauses, "
-                "%d screenshots, %d handbooks, %d dives and %d piers quit early, %d menus\n",
+                "%d screenshots, %d handbooks, %d dives and %d piers quit early, %d menus, %d screens, "
+                "%d menu choices, %d names typed, %d save and %d load confirmations, %d escapes\n",
                 static_cast<unsigned long long>(played), t.dives, t.landed, t.fired, t.blackouts, t.pauses, t.shots,
-                t.handbooks, t.quitDives, t.quitPiers, t.menus);
+                t.handbooks, t.quitDives, t.quitPiers, t.menus, t.screens, t.choices, t.names, t.saves, t.loads,
+                t.escapes);
     return played >= frames ? 0 : 1;
 }
 
