@@ -1,5 +1,6 @@
 // Opening the information screens (video, handbook, collection, high scores) and the
-// key-binding screen from the other screens. Each returns the screen opened on the parent.
+// key-binding screen from the other screens. Each returns the screen opened on the parent, or
+// null when none could be opened: the opener then treats it as closed at once.
 #pragma once
 
 #include <string>
