@@ -1,4 +1,4 @@
-// The whole game from its first frame, headless: a pilot skips the start-up clips by clicking,
+// The whole game from its first frame, headless: a pilot skips the start-up clips with a click,
 // makes a diver by typing and clicking, starts the campaign, dives and lands a fish, goes from
 // the collection screen to the pier, answers "Save Game?", saves under a typed name and quits.
 // The built program replays the pilot's input; the saved game, the records and the profile it
@@ -29,10 +29,11 @@ protected:
 
 TEST_F(GameReplay, FromTheFirstFrameToASavedCampaignAndQuit) {
     // The start-up clips, each skipped by a click.
-    for (int i = 0; i < 5 && TopScreen() && TopScreen()->GetTemplateId() == 123; ++i) {
+    for (int clip = 0; clip < 10 && TopScreen() && TopScreen()->GetTemplateId() == 123; ++clip) {
         Event("button 0 down");
         Tick();
         Event("button 0 up");
+        Tick();
         Tick();
     }
     ASSERT_TRUE(WaitForScreen(116)) << "no new-diver screen: " << (TopScreen() ? TopScreen()->GetTemplateId() : -1);
