@@ -18,6 +18,7 @@
 #include "play/Diver.h"
 #include "scene/Math3D.h"
 #include "scene/RenderEngine.h"
+#include "soak/lib/Aim.h"
 #include "support/TestUtil.h"
 #include "world/GameFish.h"
 #include "world/Level.h"
@@ -57,6 +58,7 @@ protected:
         std::filesystem::remove(Content().file("game.rec"));
         auto backend = std::make_unique<platform::HeadlessBackend>();
         m_backend = backend.get();
+        m_keys = std::make_unique<soak::KeyScript>(*m_backend, m_script);
         platform::SetBackend(std::move(backend));
         m_backend->OpenWindow("Marrowfin", 640, 480, false);
         CommandLineOptions options;
@@ -79,17 +81,7 @@ protected:
     }
 
     // Holds a key down or lets it go from this frame on, and writes it into the script.
-    void Key(int dik, bool down) {
-        if (m_down[dik] == down) return;
-        m_down[dik] = down;
-        platform::Event e;
-        e.type = platform::Event::Type::Key;
-        e.key = dik;
-        e.down = down;
-        const uint64_t frame = m_backend->FramesPresented();
-        m_backend->Script(frame, e);
-        m_script << frame << " key " << dik << (down ? " down" : " up") << "\n";
-    }
+    void Key(int dik, bool down) { m_keys->Key(dik, down); }
     void Release(std::initializer_list<int> keys) {
         for (int k : keys) Key(k, false);
     }
@@ -101,44 +93,14 @@ protected:
         ++m_nTicks;
     }
 
-    bool IsTarget(CGameFish* fish) const {
-        const int32_t id = FindSpecies(fish->GetName());
-        return id != 0 && (id == g_nTargetSpecies[0] || id == g_nTargetSpecies[1] || id == g_nTargetSpecies[2]);
-    }
-    // The nearest target fish to a point, or null.
-    CGameFish* Nearest(const D3DVECTOR& from) const {
-        CGameFish* best = nullptr;
-        float bestD = 1e30f;
-        for (CSeaCreatures* c : GlobalPtr<CLevel>::Get()->GetCreatures()) {
-            auto* fish = dynamic_cast<CGameFish*>(c);
-            if (!fish || !IsTarget(fish)) continue;
-            const float d = SquareMagnitude(fish->GetPosition() - from);
-            if (d < bestD) bestD = d, best = fish;
-        }
-        return best;
-    }
-    // Turns and pitches the view toward a point; returns the angle off (radians).
-    float Steer(const D3DVECTOR& at) {
-        CCamera* camera = GlobalPtr<CCamera>::Get();
-        const D3DVECTOR eye = camera->GetWorldPosition();
-        const D3DVECTOR dir = Normalize(camera->GetWorldDirection());
-        const D3DVECTOR to = Normalize(at - eye);
-        const float side = dir.z * to.x - dir.x * to.z; // > 0: the point is to the right
-        const float flatDir = std::sqrt(dir.x * dir.x + dir.z * dir.z), flatTo = std::sqrt(to.x * to.x + to.z * to.z);
-        const float up = std::atan2(to.y, flatTo) - std::atan2(dir.y, flatDir);
-        Key(DIK_RIGHT, side > 0.03f);
-        Key(DIK_LEFT, side < -0.03f);
-        Key(DIK_A, up > 0.04f);
-        Key(DIK_Z, up < -0.04f);
-        return std::acos(std::max(-1.0f, std::min(1.0f, DotProduct(dir, to))));
-    }
+    float Steer(const D3DVECTOR& at) { return m_keys->Steer(at); }
 
     testutil::TempDir m_config;
     std::unique_ptr<testutil::ScopedCwd> m_cwd;
     platform::HeadlessBackend* m_backend = nullptr;
     std::unique_ptr<CAppMarrowfin> m_app;
     std::ostringstream m_script;
-    bool m_down[256] = {};
+    std::unique_ptr<soak::KeyScript> m_keys;
     int m_nTicks = 0;
 };
 
@@ -167,13 +129,13 @@ TEST_F(DiveReplay, KeysAloneLandAFishThatTheReplayRecordsToo) {
             const float off = Steer(speared->GetPosition());
             Key(DIK_UP, off < 0.6f);
         } else if (diver->IsSpearLoaded()) {
-            CGameFish* fish = Nearest(diver->GetPosition());
+            CGameFish* fish = soak::NearestTargetFish(diver->GetPosition());
             if (!fish) break;
             const float off = Steer(fish->GetPosition());
             const float d = std::sqrt(SquareMagnitude(fish->GetPosition() - diver->GetPosition()));
             Key(DIK_UP, off < 0.5f && d > 12);
             auto* aimed = dynamic_cast<CGameFish*>(diver->TargetUnderCrosshair());
-            Key(DIK_F, aimed && IsTarget(aimed) && d < 30 && !m_down[DIK_F]);
+            Key(DIK_F, aimed && soak::IsTargetFish(aimed) && d < 30 && !m_keys->IsDown(DIK_F));
         } else {
             Release({DIK_F, DIK_UP, DIK_LEFT, DIK_RIGHT, DIK_A, DIK_Z});
         }
