@@ -15,6 +15,7 @@
 #include "files/MgrFile.h"
 #include "files/saved/Profile.h"
 #include "platform/Backend.h"
+#include "platform/fs/Settings.h"
 #include "platform/gfx/Bmp.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/res/Resources.h"
@@ -135,6 +136,9 @@ protected:
     void SetUp() override {
         ResetGameState();
         ResetProfileState();
+        // Settings of its own: a diver another test left in a shared folder would be loaded
+        // at start-up and change the dock diver and the suits.
+        platform::settings::SetConfigDir(m_dir.file("config"));
         WritePictures();
         auto backend = std::make_unique<platform::HeadlessBackend>();
         m_backend = backend.get();
@@ -160,6 +164,8 @@ protected:
         texturecache::Reset();
         m_cwd.reset();
         platform::SetBackend(nullptr);
+        platform::settings::SetConfigDir("");
+        ResetProfileState();
         ResetGameState();
     }
 

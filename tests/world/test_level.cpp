@@ -5,6 +5,8 @@
 #include "device/test_display_fixture.h"
 #include "platform/gfx/Bmp.h"
 #include "platform/gfx/Png.h"
+#include "platform/audio/Sound.h"
+#include "platform/headless/HeadlessBackend.h"
 #include "files/saved/GameRecords.h"
 #include "files/saved/Profile.h"
 #include "scene/Frame.h"
@@ -410,6 +412,62 @@ TEST(Level, SoundVariants) {
         for (int i = 0; i < 400; ++i) seen.insert(CLevel::RandomVariant(id));
         EXPECT_EQ(seen, members) << id;
     }
+}
+
+namespace {
+
+// A mono 16-bit WAV of n samples at the rate.
+std::string MonoWav(uint32_t rate, uint32_t n) {
+    std::string s;
+    auto put = [&s](uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) s.push_back(static_cast<char>(v >> (8 * i)));
+    };
+    s += "RIFF";
+    put(36 + 2 * n, 4);
+    s += "WAVEfmt ";
+    put(16, 4), put(1, 2), put(1, 2), put(rate, 4), put(rate * 2, 4), put(2, 2), put(16, 2);
+    s += "data";
+    put(2 * n, 4);
+    for (uint32_t i = 0; i < n; ++i) put(1000, 2);
+    return s;
+}
+
+} // namespace
+
+TEST(Level, TheSurfaceAndUnderwaterLoopsFollowTheDiversDepth) {
+    platform::SetBackend(std::make_unique<platform::HeadlessBackend>());
+    {
+        LevelScene s;
+        s.sound.Init(nullptr);
+        // The two loops told apart by their rates.
+        s.dir.write("sounds/surface sounds/surface loop 3.wav", MonoWav(22050, 2000));
+        s.dir.write("sounds/underwater/non shrimp loop.wav", MonoWav(11025, 2000));
+        auto loopRate = [&s] {
+            platform::SoundBuffer* b = s.sound.GetLoopBuffer();
+            DWORD hz = 0;
+            if (b) b->GetFrequency(&hz);
+            return hz;
+        };
+        s.level->Load("level");
+        EXPECT_EQ(loopRate(), 22050u);
+        // Floating at the surface from the start is no surfacing: the loop goes on.
+        s.diver()->depth = -0.5f;
+        for (int i = 0; i < 3; ++i) s.level->Update();
+        EXPECT_EQ(loopRate(), 22050u);
+        // Under water the underwater loop takes over, and keeps on.
+        s.diver()->depth = 3;
+        for (int i = 0; i < 3; ++i) {
+            s.level->Update();
+            EXPECT_EQ(loopRate(), 11025u) << i;
+        }
+        // Back at the surface, the surface loop again.
+        s.diver()->depth = -0.5f;
+        for (int i = 0; i < 3; ++i) {
+            s.level->Update();
+            EXPECT_EQ(loopRate(), 22050u) << i;
+        }
+    }
+    platform::SetBackend(nullptr);
 }
 
 TEST(Level, NoDiverFactoryIsAClearError) {

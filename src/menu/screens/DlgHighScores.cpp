@@ -15,7 +15,7 @@ CDlgHighScoreMenu::CDlgHighScoreMenu(CWnd* pParent) : CDialogBitmap(kTemplate, p
     MapCommand(kCollection, [this] { new CDlgCollection(this, 1); });
 }
 
-CDlgHighScoreMenu::~CDlgHighScoreMenu() { delete m_pChild; }
+CDlgHighScoreMenu::~CDlgHighScoreMenu() = default;
 
 void CDlgHighScoreMenu::OnChildClosed() {
     delete m_pChild;

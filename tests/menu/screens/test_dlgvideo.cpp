@@ -7,6 +7,7 @@
 #include "menu/VideoClips.h"
 #include "menu/controls/CtrlAVI.h"
 #include "menu/screens/DlgVideo.h"
+#include "menu/screens/InfoScreens.h"
 #include "platform/Clock.h"
 #include "platform/audio/Sound.h"
 #include "platform/audio/Wav.h"
@@ -153,6 +154,12 @@ TEST_F(DlgVideoTest, SkipsWhatCannotPlayAndEndsAfterTheLastClip) {
     Open({"missing.avi", "a.avi", "junk.avi", "b.avi"});
     EXPECT_EQ(m_video->GetClipIndex(), 1);
     EXPECT_EQ(m_gameMusic->GetCue(), CGameMusic::CUE_NONE); // silenced
+    const RECT full = RectOf(CDlgVideo::kVideo); // 320x240 fills the screen, no bands
+    EXPECT_EQ(full.left, 0);
+    EXPECT_EQ(full.top, 0);
+    EXPECT_EQ(full.right, 640);
+    EXPECT_EQ(full.bottom, 480);
+    EXPECT_EQ(RectOf(CDlgVideo::kTopText).bottom, 0);
     Frame();
     Script("1 key 57 down\n2 key 57 up");
     Frame(2);
@@ -167,6 +174,15 @@ TEST_F(DlgVideoTest, SkipsWhatCannotPlayAndEndsAfterTheLastClip) {
     EXPECT_EQ(m_video->GetResult(), 0);
     m_video.reset();
     EXPECT_EQ(m_gameMusic->GetNextCue(), 8); // the music comes back
+}
+
+TEST_F(DlgVideoTest, NoScreenOpensWhenNoneOfTheClipsIsThere) {
+    EXPECT_EQ(OpenVideoScreen(m_frame.get(), {}), nullptr);
+    EXPECT_EQ(OpenVideoScreen(m_frame.get(), {"missing.avi", "gone.avi"}), nullptr);
+    ASSERT_TRUE(WriteSolidClip(File("a.avi"), 64, 48, To565(0, 0, 255)));
+    m_video.reset(dynamic_cast<CDlgVideo*>(OpenVideoScreen(m_frame.get(), {"missing.avi", "a.avi"})));
+    ASSERT_NE(m_video, nullptr);
+    EXPECT_EQ(m_video->GetClipIndex(), 1);
 }
 
 TEST_F(DlgVideoTest, AListWithNothingPlayableEndsAtOnce) {

@@ -15,6 +15,10 @@ void GenerateDivers(Output& out, Rng& rng);
 namespace pictures {
 void GenerateDivePictures(Output& out, Rng& rng); // pictures/Pictures.cpp
 } // namespace pictures
+namespace menu {
+void GenerateMenuArt(Output& out, Rng& rng);   // menu/MenuArt.cpp
+void GenerateMenuFiles(Output& out, Rng& rng); // menu/MenuFiles.cpp
+} // namespace menu
 namespace handbook {
 void GenerateHandbook(Output& out, Rng& rng); // handbook/Handbook.cpp
 } // namespace handbook
@@ -31,6 +35,8 @@ const std::vector<Generator>& Generators() {
         {"world", "fish", "fish and shark models: in the water, in the handbook, on the pier", world::GenerateFish},
         {"world", "divers", "diver scripts and the spear", world::GenerateDivers},
         {"pictures", "dive-pictures", "the dive's and the pier's pictures: loading picture, fog colours", pictures::GenerateDivePictures},
+        {"menu", "menu-art", "the menus' pictures: backgrounds, record tables, collection, controls, pointer, locations", menu::GenerateMenuArt},
+        {"menu", "menu-files", "the menus' fonts and locations file", menu::GenerateMenuFiles},
         {"menus", "handbook", "the diver's handbook: the fish descriptions and the page lists", handbook::GenerateHandbook},
         {"desktop", "icon", "the program's icon for the desktop (PNG, 48, 128 and 256 pixels)", icon::GenerateIcon},
     };
