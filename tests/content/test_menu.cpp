@@ -2,6 +2,9 @@
 #include "content/lib/menu/MenuArt.h"
 #include "device/ImageFiles.h"
 #include "device/Surface.h"
+#include "menu/screens/DlgMainMenu.h"
+#include "menu/screens/DlgVideo.h"
+#include "platform/video/Video.h"
 #include "menu/MenuSettings.h"
 #include "platform/gfx/Bmp.h"
 #include "platform/res/Resources.h"
@@ -19,7 +22,7 @@ const testutil::TempDir& MenuRoot() {
     static const testutil::TempDir* dir = [] {
         const testutil::TempDir* d = &Root();
         content::Output out(d->str());
-        content::RunGenerators(out, 1, {"menu"});
+        content::RunGenerators(out, 1, {"menu", "clips"});
         return d;
     }();
     return *dir;
@@ -112,6 +115,47 @@ TEST(MenuContent, LocationsFileNamesEachPlaceWithTextAndABackground) {
         EXPECT_EQ(s.GetSize().cy, 480);
     }
     EXPECT_EQ(p.ReadSection(), "");
+}
+
+TEST(MenuContent, EveryClipPlaysMovesAndHasCaptionsWithinIt) {
+    Game game(MenuRoot().path());
+    std::vector<std::string> clips = CDlgMainMenu::ReadMovieList(false);
+    ASSERT_EQ(clips.size(), 2u);
+    EXPECT_EQ(CDlgMainMenu::ReadMovieList(true), std::vector<std::string>{clips.back()});
+    clips.push_back(CDlgMainMenu::kCreditsClip);
+    for (const std::string& name : clips) {
+        SCOPED_TRACE(name);
+        platform::VideoClip clip;
+        std::string err;
+        ASSERT_TRUE(clip.OpenGameFile(name, &err)) << err;
+        EXPECT_EQ(clip.Width() * 3, clip.Height() * 4) << "fills the screen";
+        const std::vector<uint16_t> first = clip.Frame().pixels;
+        clip.Start();
+        int frames = 1, changed = 0;
+        std::vector<uint16_t> last = first;
+        while (clip.Update()) {
+            ++frames;
+            if (frames % 15 == 0) {
+                changed += clip.Frame().pixels != last;
+                last = clip.Frame().pixels;
+            }
+        }
+        const double seconds = frames / clip.FrameRate();
+        EXPECT_GE(seconds, 3.0);
+        EXPECT_GE(changed, frames / 15 - 1) << "the picture stands still";
+        std::vector<CDlgVideo::textInfo> captions = CDlgVideo::ReadCaptions(name);
+        ASSERT_FALSE(captions.empty());
+        for (const auto& c : captions) {
+            EXPECT_LE(c.nStart + c.nDuration, seconds + 0.5) << c.strTop;
+            EXPECT_FALSE(c.strTop.empty() && c.strBottom.empty());
+        }
+    }
+    // The credits name what the game is built with.
+    std::string credits;
+    for (const auto& c : CDlgVideo::ReadCaptions(CDlgMainMenu::kCreditsClip)) credits += c.strTop + " " + c.strBottom + " ";
+    for (const char* lib : {"SDL2", "FreeType", "fontconfig", "FluidSynth", "FFmpeg", "zlib", "TimGM6mb", "Liberation", "DejaVu",
+                            "GoogleTest", "Google Benchmark"})
+        EXPECT_NE(credits.find(lib), std::string::npos) << lib;
 }
 
 TEST(MenuContent, SameSeedSameFiles) {

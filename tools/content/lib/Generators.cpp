@@ -18,6 +18,7 @@ void GenerateDivePictures(Output& out, Rng& rng); // pictures/Pictures.cpp
 namespace menu {
 void GenerateMenuArt(Output& out, Rng& rng);   // menu/MenuArt.cpp
 void GenerateMenuFiles(Output& out, Rng& rng); // menu/MenuFiles.cpp
+void GenerateClips(Output& out, Rng& rng);     // menu/Clips.cpp (after the world: it flies through it)
 } // namespace menu
 namespace handbook {
 void GenerateHandbook(Output& out, Rng& rng); // handbook/Handbook.cpp
@@ -38,6 +39,7 @@ const std::vector<Generator>& Generators() {
         {"menu", "menu-art", "the menus' pictures: backgrounds, record tables, collection, controls, pointer, locations", menu::GenerateMenuArt},
         {"menu", "menu-files", "the menus' fonts and locations file", menu::GenerateMenuFiles},
         {"menus", "handbook", "the diver's handbook: the fish descriptions and the page lists", handbook::GenerateHandbook},
+        {"clips", "clips", "the menus' video clips and their captions, flown through the locations", menu::GenerateClips},
         {"desktop", "icon", "the program's icon for the desktop (PNG, 48, 128 and 256 pixels)", icon::GenerateIcon},
     };
     return list;

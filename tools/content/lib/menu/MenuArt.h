@@ -25,6 +25,7 @@ using world::Rgb;
 
 void GenerateMenuArt(Output& out, Rng& rng);
 void GenerateMenuFiles(Output& out, Rng& rng);
+void GenerateClips(Output& out, Rng& rng);
 
 // The menu background (13003): open water over a reef, darkened toward the middle where the
 // screens put their buttons.

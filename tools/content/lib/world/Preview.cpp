@@ -25,6 +25,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <unistd.h>
@@ -151,7 +152,8 @@ float BoundingLength(CFrame* f) {
     return mx.z - mn.z;
 }
 
-void RenderLocation(Engine& e, const LocationInfo& loc, float heading, float downDeg, const std::string& pngPath) {
+void RenderFrames(Engine& e, const LocationInfo& loc, int count, const std::function<ViewPose(int)>& pose,
+                  const std::function<void(int, const uint16_t*)>& sink) {
     Script script = ReadScript(LevelScriptName(loc));
     crt::srand(uint32_t(loc.index) + 1);
     CCamera* cam = GlobalPtr<CCamera>::Get();
@@ -162,13 +164,17 @@ void RenderLocation(Engine& e, const LocationInfo& loc, float heading, float dow
     } catch (const std::exception& ex) {
         throw std::runtime_error(std::string(loc.name) + ": the terrain cannot be built: " + ex.what());
     }
-    const float h = heading * 3.14159265f / 180, down = downDeg * 3.14159265f / 180;
-    const D3DVECTOR eye{0, kEyeDepth, 0};
+    const ViewPose first = pose(0);
+    const float h = first.heading * 3.14159265f / 180;
+    const D3DVECTOR eye = first.eye;
     const D3DVECTOR ahead{std::sin(h), 0, std::cos(h)}, right{std::cos(h), 0, -std::sin(h)};
-    cam->SetPosition(eye.x, eye.y, eye.z);
-    cam->SetTarget(eye.x + ahead.x * 30, eye.y - 30 * std::tan(down), eye.z + ahead.z * 30);
 
     std::vector<std::unique_ptr<CFrame>> features, frames;
+    struct Swimmer {
+        D3DVECTOR start;
+        float yaw, phase, speed;
+    };
+    std::vector<Swimmer> swimmers;
     for (const std::string& f : script.features) ScatterFeature(f, terrain->GetFrame()->GetModel(), eye, features);
     // Fish of every line of the script across the view, game fish nearest.
     int slot = 0;
@@ -182,7 +188,7 @@ void RenderLocation(Engine& e, const LocationInfo& loc, float heading, float dow
                 // Big fish farther off, so the whole of them is in the picture.
                 float dist = 12 + 3.2f * float(slot) + (kind == 2 ? 12 : 0) + 1.5f * std::max(0.0f, BoundingLength(fr.get()) - 4);
                 float across = float((slot * 7) % 9 - 4) * 2.2f * (0.6f + dist / 40);
-                float y = kEyeDepth - 1.5f - float((slot * 5) % 6) * 1.1f - (kind == 2 ? 4 : 0);
+                float y = eye.y - 1.5f - float((slot * 5) % 6) * 1.1f - (kind == 2 ? 4 : 0);
                 fr->SetPosition(eye.x + ahead.x * dist + right.x * across, y, eye.z + ahead.z * dist + right.z * across);
                 // Swimming across the view, a little toward or away from it.
                 // A frame with yaw a looks along (-sin a, 0, cos a).
@@ -190,27 +196,53 @@ void RenderLocation(Engine& e, const LocationInfo& loc, float heading, float dow
                 fr->SetYaw(yaw);
                 CModel* m = fr->GetModel();
                 m->SetAnimationTime(float(slot) * 1.7f);
+                swimmers.push_back({fr->GetPosition(), yaw, float(slot) * 1.7f, kind == 2 ? 1.2f : 2.0f});
                 frames.push_back(std::move(fr));
             }
         }
 
-    terrain->Update(eye.x, eye.y, eye.z);
-    // Features out of the view cone are hidden, as the level hides them.
-    for (auto& f : features) f->SetVisible(!e.engine->IsOutOfView(f->GetPosition()));
     auto fog = [](float v) { return int(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
     e.engine->SetFogColor(RGB(fog(loc.fog.r), fog(loc.fog.g), fog(loc.fog.b)));
     e.engine->SetFogRange(12.0f, std::max(20.0f, e.engine->GetRange() * (kEyeDepth / 60 + 1) * 1.6f));
-    e.engine->PrepareModels();
-    e.engine->Render();
-    platform::RgbImage img = platform::RgbFrom565(e.color.data(), kWidth, kHeight, kWidth);
-    std::string err;
-    if (!platform::WritePng(pngPath, img, err)) throw std::runtime_error("cannot write " + pngPath + ": " + err);
+    for (int n = 0; n < count; ++n) {
+        const ViewPose p = n == 0 ? first : pose(n);
+        const float ph = p.heading * 3.14159265f / 180, down = p.down * 3.14159265f / 180;
+        cam->SetPosition(p.eye.x, p.eye.y, p.eye.z);
+        cam->SetTarget(p.eye.x + std::sin(ph) * 30, p.eye.y - 30 * std::tan(down), p.eye.z + std::cos(ph) * 30);
+        // Fish swim on along their heading, their tails beating (15 pictures a second).
+        const float t = float(n) / 15;
+        for (size_t k = 0; k < frames.size(); ++k) {
+            const Swimmer& s = swimmers[k];
+            frames[k]->SetPosition(s.start.x - std::sin(s.yaw) * s.speed * t, s.start.y, s.start.z + std::cos(s.yaw) * s.speed * t);
+            frames[k]->GetModel()->SetAnimationTime(s.phase + t);
+        }
+        terrain->Update(p.eye.x, p.eye.y, p.eye.z);
+        // Features out of the view cone are hidden, as the level hides them.
+        for (auto& f : features) f->SetVisible(!e.engine->IsOutOfView(f->GetPosition()));
+        e.engine->PrepareModels();
+        e.engine->Render();
+        sink(n, e.color.data());
+    }
     frames.clear();
     features.clear();
     terrain.reset();
 }
 
+void RenderLocation(Engine& e, const LocationInfo& loc, float heading, float downDeg, const std::string& pngPath) {
+    RenderFrames(e, loc, 1, [&](int) { return ViewPose{{0, kEyeDepth, 0}, heading, downDeg}; },
+                 [&](int, const uint16_t* pixels) {
+                     platform::RgbImage img = platform::RgbFrom565(pixels, kWidth, kHeight, kWidth);
+                     std::string err;
+                     if (!platform::WritePng(pngPath, img, err)) throw std::runtime_error("cannot write " + pngPath + ": " + err);
+                 });
+}
+
 } // namespace
+
+void RenderFlight(const std::string& root, const LocationInfo& loc, int count, const std::function<ViewPose(int)>& pose,
+                  const std::function<void(int, const uint16_t*)>& sink) {
+    InRoot(root, [&](Engine& e) { RenderFrames(e, loc, count, pose, sink); });
+}
 
 void WritePreviews(const std::string& root, const std::string& dir) {
     fs::path out = fs::absolute(dir);

@@ -18,7 +18,9 @@
 
 #include "content/lib/Content.h"
 #include "content/lib/world/Locations.h"
+#include "platform/Math3DTypes.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -63,5 +65,14 @@ void WritePreviews(const std::string& root, const std::string& dir);
 void WriteContentPictures(const std::string& root, const std::string& dir);
 void WriteLocationPicture(const std::string& root, const LocationInfo& loc, float heading, float down,
                           const std::string& pngPath);
+// A flight through a location: count pictures (640 x 480, 5-6-5), picture n seen from pose(n)
+// (eye, heading in degrees from +z toward +x, degrees looking down), the fish swimming on at 15
+// pictures a second; features and fish are placed around pose(0). Each picture goes to sink.
+struct ViewPose {
+    D3DVECTOR eye;
+    float heading, down;
+};
+void RenderFlight(const std::string& root, const LocationInfo& loc, int count, const std::function<ViewPose(int)>& pose,
+                  const std::function<void(int, const uint16_t*)>& sink);
 
 } // namespace content::world
