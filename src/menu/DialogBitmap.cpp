@@ -208,7 +208,9 @@ void CDialogBitmap::MoveFocus(CWnd* pFrom, bool bForward, bool bByPosition) {
 }
 
 void CDialogBitmap::NavigateByKey(int vk, CWnd* pFocusCtrl, LRESULT focusCode) {
-    const bool wantsArrows = (focusCode & (DLGC_WANTARROWS | DLGC_WANTALLKEYS)) != 0;
+    // A control that wants every key (an open combo list) keeps them all, Tab included.
+    if (focusCode & DLGC_WANTALLKEYS) return;
+    const bool wantsArrows = (focusCode & DLGC_WANTARROWS) != 0;
     switch (vk) {
     case VK_TAB: {
         const uint8_t* keys = GlobalPtr<CDirectInput>::Get()->GetKeys();
@@ -225,11 +227,10 @@ void CDialogBitmap::NavigateByKey(int vk, CWnd* pFocusCtrl, LRESULT focusCode) {
         if (!wantsArrows) MoveFocus(pFocusCtrl, true, true);
         break;
     case VK_RETURN:
-        if (!(focusCode & (DLGC_WANTALLKEYS | DLGC_BUTTON))) PostMessage(WM_COMMAND, IDOK, 0);
+        // A focused button or radio takes Enter as its click; anything else confirms the screen.
+        if (!(focusCode & (DLGC_BUTTON | DLGC_RADIOBUTTON))) PostMessage(WM_COMMAND, IDOK, 0);
         break;
-    case VK_ESCAPE:
-        if (!(focusCode & DLGC_WANTALLKEYS)) PostMessage(WM_COMMAND, IDCANCEL, 0);
-        break;
+    case VK_ESCAPE: PostMessage(WM_COMMAND, IDCANCEL, 0); break;
     default: break;
     }
 }

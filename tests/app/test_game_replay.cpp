@@ -28,11 +28,14 @@ protected:
 } // namespace
 
 TEST_F(GameReplay, FromTheFirstFrameToASavedCampaignAndQuit) {
-    // The start-up clips, skipped by a click.
-    Event("button 0 down");
-    Tick();
-    Event("button 0 up");
-    Tick();
+    // The start-up clips, each skipped by a click.
+    for (int clip = 0; clip < 10 && TopScreen() && TopScreen()->GetTemplateId() == 123; ++clip) {
+        Event("button 0 down");
+        Tick();
+        Event("button 0 up");
+        Tick();
+        Tick();
+    }
     ASSERT_TRUE(WaitForScreen(116)) << "no new-diver screen: " << (TopScreen() ? TopScreen()->GetTemplateId() : -1);
     Type({DIK_K, DIK_A, DIK_I});
     Click(IDOK);

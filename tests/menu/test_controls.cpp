@@ -144,6 +144,12 @@ TEST_F(MenuControlsTest, RadioGroupIsBoundedByGroupAndTabStopItems) {
     Press(DIK_RETURN);
     EXPECT_EQ(checked(12), 1);
     EXPECT_EQ(checked(11), 0);
+    // Enter on a radio with notify chooses it and nothing more: the screen is not confirmed.
+    m_menu->SetFocus(m_dlg->GetControl(11));
+    g_posted.clear();
+    Press(DIK_RETURN);
+    EXPECT_EQ(checked(11), 1);
+    EXPECT_EQ(Posted(WM_COMMAND), (std::vector<UINT>{11, 11}));
 }
 
 TEST_F(MenuControlsTest, EditTypingFollowsShiftAndCapsLock) {
@@ -249,7 +255,7 @@ TEST_F(MenuControlsTest, ListOfTenInFourRowsScrollsTheSelectionIntoView) {
 }
 
 TEST_F(MenuControlsTest, ComboShowsMoreAndScrolls) {
-    OpenScreen({Item("ComboBox", 41, "", 0x40020012, 10, 200, 105, 68)});
+    OpenScreen({Item("ComboBox", 41, "", 0x40020012, 10, 200, 105, 68), Item("Button", 42, "Other", 0x50010000, 250, 10)});
     auto* combo = Ctrl<CCtrlCombo>(41);
     const int h = combo->m_nItemHeight;
     ASSERT_GT(h, 0);
@@ -298,6 +304,10 @@ TEST_F(MenuControlsTest, ComboShowsMoreAndScrolls) {
         DispatchPendingMessages();
     }
     EXPECT_EQ(combo->m_nTopIndex, std::min(top + 3, combo->m_list.Count() - rows + 1));
+    // Tab while the list is open is the list's too: the focus and the open list stay.
+    Press(DIK_TAB);
+    EXPECT_TRUE(combo->m_bDropped);
+    EXPECT_EQ(m_menu->GetFocusWindow(), combo);
     // Escape closes it and keeps the choice made before.
     Press(DIK_ESCAPE);
     EXPECT_FALSE(combo->m_bDropped);
