@@ -3,7 +3,6 @@
 #include "menu/MenuFixture.h"
 #include "menu/VideoClips.h"
 #include "menu/controls/CtrlAVI.h"
-#include "platform/Clock.h"
 
 using namespace menutest;
 
@@ -67,16 +66,12 @@ TEST_F(CtrlAviTest, AClipThatCannotPlayLeavesTheControlFinished) {
     }
 }
 
-TEST_F(CtrlAviTest, RunsToItsEndAtTheClipsOwnRate) {
+TEST_F(CtrlAviTest, RunsToItsEndOnePictureADrawnFrameWhenHeadless) {
     ASSERT_TRUE(WriteSolidClip(File("c.avi"), 32, 24, To565(0, 255, 0), 5, 10));
     ASSERT_TRUE(m_avi->Play("c.avi"));
-    // Many menu frames in the same instant show one picture and do not use the clip up.
-    Frame(20);
+    Frame(4); // the first picture came with the opening, three more
     EXPECT_FALSE(m_avi->IsFinished());
-    for (int i = 0; i < 10 && !m_avi->IsFinished(); ++i) {
-        platform::Sleep(100);
-        Frame();
-    }
+    Frame(2);
     EXPECT_TRUE(m_avi->IsFinished());
     EXPECT_TRUE(m_avi->IsPlaying()); // stopped, but open until Stop
     m_avi->Stop();
