@@ -296,8 +296,8 @@ void GenerateMenuArt(Output& out, Rng& rng) {
     WriteBitmap(out, kDir + "CollectionTiles.bmp", CollectionPicture(true, collectionSeed));
     WriteBitmap(out, kDir + "ComboButtonUp.bmp", ComboButton(false));
     WriteBitmap(out, kDir + "ComboButtonDown.bmp", ComboButton(true));
-    WriteBitmap(out, kDir + "ComboField.bmp", Flat(64, 20, MakeRgb(8, 34, 52), MakeRgb(90, 170, 180)));
-    WriteBitmap(out, kDir + "ListBackground.bmp", Flat(64, 64, MakeRgb(6, 28, 44), MakeRgb(90, 170, 180)));
+    WriteBitmap(out, kDir + "ComboField.bmp", Flat(64, 20, MakeRgb(200, 230, 232), MakeRgb(40, 110, 130)));
+    WriteBitmap(out, kDir + "ListBackground.bmp", Flat(64, 64, MakeRgb(186, 220, 226), MakeRgb(40, 110, 130)));
     WriteBitmap(out, kDir + "SliderThumb.bmp", SliderThumb());
     WriteBitmap(out, kDir + "SliderTrack.bmp", SliderTrack());
     WriteBitmap(out, kDir + "ProgressFrame.bmp", Progress(0));

@@ -40,8 +40,8 @@ menuSettings MenuFonts() {
         Font(DialogKey(116), 18, true),        // new diver
         Font(DialogKey(113), 18, true),        // location screen
         Font(ControlKey(113, 1075), 30, true), // its title
-        Font(ControlKey(113, 1056), 20, true), // the location buttons
-        Font(ControlKey(113, 1071), 15, false),// the descriptions
+        Font(ControlKey(113, 1056), 17, true), // the location buttons
+        Font(ControlKey(113, 1071), 12, false),// the descriptions
         Font(ControlKey(107, 1042), 22, true), // handbook: page-list title
         Font(ControlKey(107, 0xFFFF), 22, true), // "Diver Handbook"
         Font(ControlKey(107, 1015), 14, false),// the page text
@@ -60,12 +60,12 @@ struct LocationText {
 };
 
 const LocationText kLocationTexts[] = {
-    {"cali", "Cool green water off California. Forests of giant kelp hide white sea bass, and yellowtail and bluefin tuna sweep the edges."},
-    {"pan", "Warm Pacific water off Panama. Gold sea fans and coral heads, with yellowfin tuna, amberjack and the great blue marlin."},
-    {"saf", "A fossil reef off the coast of South Africa, where soft corals sway. Black marlin, mackerel and wahoo, and the ragged-tooth sharks."},
-    {"haw", "Clear blue water off Hawaii's forbidden island. Giant trevally on the reef, mahi mahi and yellowfin tuna out in the blue."},
-    {"mex", "Deep dark water off Mexico's Pacific coast. Big bluefin and yellowfin tuna and yellowtail, watched by great white sharks."},
-    {"aus", "The coral gardens of Australia's reef. Staghorn and table corals, dogtooth tuna, sailfish and wahoo, and reef sharks."},
+    {"cali", "Cool green water off California: giant kelp, white sea bass, yellowtail and bluefin tuna."},
+    {"pan", "Warm water off Panama: sea fans and coral, yellowfin tuna, amberjack and blue marlin."},
+    {"saf", "A fossil reef off South Africa: black marlin, mackerel, wahoo and ragged-tooth sharks."},
+    {"haw", "Clear blue water off Hawaii: giant trevally, mahi mahi and yellowfin tuna."},
+    {"mex", "Deep dark water off Mexico: big bluefin and yellowfin tuna, and great white sharks."},
+    {"aus", "The coral gardens of Australia's reef: dogtooth tuna, sailfish and wahoo."},
 };
 
 std::string LocationsText() {
