@@ -32,6 +32,7 @@ public:
 
     int GetResult() const { return m_nResult; }
     void SetBackground(int nBitmapId);
+    int GetBackground() const { return m_nBackground; }
     void RemoveControl(CCtrlBase* pCtrl);
     const std::vector<CCtrlBase*>& GetControls() const { return m_controls; }
     CCtrlBase* GetControl(int nID) const;

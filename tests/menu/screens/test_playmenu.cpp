@@ -2,6 +2,7 @@
 // location click, "Back" putting the game state back, and the campaign whose results are all
 // set.
 #include "golden/GoldenImage.h"
+#include "platform/Clock.h"
 #include "menu/controls/CtrlRadio.h"
 #include "menu/screens/DlgGameList.h"
 #include "menu/screens/DlgLocation.h"
@@ -161,16 +162,30 @@ TEST_F(ScreensTest, LocationScreenWithoutItsFileHasNoLocationsAndEnterDoesNothin
 }
 
 TEST_F(PlayMenuTest, LocationBackgroundFollowsThePointerAfterAPause) {
+    // The first and third locations have pictures (any file registers); the others fall back.
     std::filesystem::create_directories(m_root.path() / "menuData" / "bitmaps");
+    Write("menuData/bitmaps/cat.bmp", "x");
+    Write("menuData/bitmaps/ali.bmp", "x");
     Click(CDlgPlayMenu::kSingleDive);
     auto* loc = Top<CDlgLocation>();
     ASSERT_NE(loc, nullptr);
-    // Only the first and third have a picture; cat.bmp and ali.bmp are not there, so all fall back.
-    EXPECT_EQ(loc->m_backgrounds.size(), 6u);
-    for (int b : loc->m_backgrounds) EXPECT_EQ(b, CDialogBitmap::kDefaultBackground);
+    ASSERT_EQ(loc->m_backgrounds.size(), 6u);
+    const int cat = loc->m_backgrounds[0], ali = loc->m_backgrounds[2];
+    EXPECT_NE(cat, CDialogBitmap::kDefaultBackground);
+    EXPECT_NE(ali, CDialogBitmap::kDefaultBackground);
+    EXPECT_NE(ali, cat);
+    EXPECT_EQ(loc->m_backgrounds[1], CDialogBitmap::kDefaultBackground);
+    EXPECT_EQ(loc->GetBackground(), cat);
+
     const POINT p = Centre(CDlgLocation::kFirstRadio + 2);
     MoveTo(p.x, p.y);
     Frame();
     EXPECT_EQ(m_menu->GetFocusWindow(), loc->GetControl(CDlgLocation::kFirstRadio + 2));
-    EXPECT_EQ(loc->WantedBackground(), CDialogBitmap::kDefaultBackground);
+    EXPECT_EQ(loc->WantedBackground(), ali);
+    platform::Sleep(500);
+    Frame();
+    EXPECT_EQ(loc->GetBackground(), cat); // not yet: the pointer may be passing by
+    platform::Sleep(400);
+    Frame();
+    EXPECT_EQ(loc->GetBackground(), ali);
 }
