@@ -234,10 +234,16 @@ TEST_F(MenuControlsTest, ListOfTenInFourRowsScrollsTheSelectionIntoView) {
     list->SetCurSel(9);
     EXPECT_EQ(list->m_nTopIndex, 6);
     EXPECT_FALSE(list->m_bMoreBelow);
-    // Keys move the selection (it has the focus), without a notification.
+    // Keys move the selection (it has the focus) and report it as a click would, without the
+    // click; a key that moves nothing reports nothing.
     Press(DIK_UP);
     EXPECT_EQ(list->m_nCurSel, 8);
-    EXPECT_TRUE(Posted(CCtrlListBox::WM_LIST_CLICKED).empty());
+    Press(DIK_DOWN);
+    Press(DIK_DOWN);
+    EXPECT_EQ(list->m_nCurSel, 9);
+    EXPECT_EQ(Posted(CCtrlListBox::WM_LIST_CLICKED), (std::vector<UINT>{8, 9}));
+    EXPECT_TRUE(SoundsPlayed().empty());
+    g_posted.clear();
     // A click selects the row under the pointer and reports its index.
     const RECT now = Rect(31);
     MoveTo(now.left + 20, now.top + h + h / 2);

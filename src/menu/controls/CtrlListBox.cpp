@@ -40,8 +40,14 @@ void CCtrlListBox::SetCurSel(int index) {
 }
 
 void CCtrlListBox::OnKeyDown(UINT key, UINT, UINT) {
+    const int before = m_nCurSel;
     if (key == VK_UP) SetCurSel(std::max(0, m_nCurSel - 1));
     else if (key == VK_DOWN) SetCurSel(m_nCurSel + 1);
+    // A choice by keys is reported as a click's is (without its sound), so a screen that
+    // follows the clicked item follows the keys too.
+    if (m_nCurSel != before && m_nCurSel >= 0)
+        if (CWnd* parent = GetParent())
+            ::PostMessage(parent, WM_LIST_CLICKED, static_cast<WPARAM>(m_nCurSel), reinterpret_cast<LPARAM>(this));
 }
 
 void CCtrlListBox::OnLButtonDown(UINT flags, CPoint point) {
