@@ -106,9 +106,10 @@ KILL_RUNS ?= 100
 killtest: build
 	$(BUILD)/tools/mfkilltest --runs $(KILL_RUNS) $(KILL_ARGS)
 
-# The long soak (not part of make test): a seeded pilot plays SOAK_FRAMES frames (30000 = 30
-# minutes of game time) through menus, dives and the pier; the sanitizer build replays its keys
-# while its memory is sampled, and every file it wrote is read back. The sanitizer build is
+# The long soak (not part of make test): a seeded pilot plays the sanitizer build for SOAK_FRAMES
+# frames (30000 = 30 minutes of game time) through menus, dives and the pier; the sanitizer
+# build of the program replays its keys; the memory of both is sampled and every file they
+# wrote is read back. The sanitizer build is
 # optimised (-O1, line tables only) so the run takes minutes, not hours.
 BUILD_SOAK  ?= build-soak
 SOAK_FRAMES ?= 30000
@@ -119,10 +120,9 @@ $(BUILD_SOAK)/build.ninja: | deps
 		"-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" -DMF_SANITIZE=ON $(CMAKE_FLAGS)
 
 soak: content $(BUILD_SOAK)/build.ninja
-	cmake --build $(BUILD) -j $(JOBS) --target mfsoak
 	cmake --build $(BUILD_SOAK) -j $(JOBS) --target marrowfin mfsoak
-	tests/soak/soak.sh $(BUILD_SOAK)/marrowfin $(BUILD)/tools/mfsoak $(BUILD_SOAK)/tools/mfsoak \
-		$(GAME_ROOT) $(SOAK_DIR) $(SOAK_FRAMES) $(SOAK_SEED)
+	tests/soak/soak.sh $(BUILD_SOAK)/marrowfin $(BUILD_SOAK)/tools/mfsoak $(GAME_ROOT) $(SOAK_DIR) \
+		$(SOAK_FRAMES) $(SOAK_SEED)
 
 clean:
 	rm -rf $(BUILD) $(BUILD_SAN) $(BUILD_FUZZ) $(BUILD_SOAK)

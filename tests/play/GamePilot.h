@@ -24,6 +24,7 @@
 #include "play/Diver.h"
 #include "scene/Math3D.h"
 #include "scene/RenderEngine.h"
+#include "soak/lib/Aim.h"
 #include "support/TestUtil.h"
 #include "world/GameFish.h"
 #include "world/Level.h"
@@ -163,36 +164,17 @@ protected:
         }
     }
 
-    bool IsTarget(CGameFish* fish) const {
-        const int32_t id = FindSpecies(fish->GetName());
-        return id != 0 && (id == g_nTargetSpecies[0] || id == g_nTargetSpecies[1] || id == g_nTargetSpecies[2]);
-    }
+    bool IsTarget(CGameFish* fish) const { return soak::IsTargetFish(fish); }
     // The nearest target fish to a point, or null.
-    CGameFish* Nearest(const D3DVECTOR& from) const {
-        CGameFish* best = nullptr;
-        float bestD = 1e30f;
-        for (CSeaCreatures* c : GlobalPtr<CLevel>::Get()->GetCreatures()) {
-            auto* fish = dynamic_cast<CGameFish*>(c);
-            if (!fish || !IsTarget(fish)) continue;
-            const float d = SquareMagnitude(fish->GetPosition() - from);
-            if (d < bestD) bestD = d, best = fish;
-        }
-        return best;
-    }
+    CGameFish* Nearest(const D3DVECTOR& from) const { return soak::NearestTargetFish(from); }
     // Turns and pitches the view toward a point; returns the angle off (radians).
     float Steer(const D3DVECTOR& at) {
-        CCamera* camera = GlobalPtr<CCamera>::Get();
-        const D3DVECTOR eye = camera->GetWorldPosition();
-        const D3DVECTOR dir = Normalize(camera->GetWorldDirection());
-        const D3DVECTOR to = Normalize(at - eye);
-        const float side = dir.z * to.x - dir.x * to.z; // > 0: the point is to the right
-        const float flatDir = std::sqrt(dir.x * dir.x + dir.z * dir.z), flatTo = std::sqrt(to.x * to.x + to.z * to.z);
-        const float up = std::atan2(to.y, flatTo) - std::atan2(dir.y, flatDir);
-        Key(DIK_RIGHT, side > 0.03f);
-        Key(DIK_LEFT, side < -0.03f);
-        Key(DIK_A, up > 0.04f);
-        Key(DIK_Z, up < -0.04f);
-        return std::acos(std::max(-1.0f, std::min(1.0f, DotProduct(dir, to))));
+        const soak::Aim aim = soak::AimAt(at);
+        Key(DIK_RIGHT, aim.right);
+        Key(DIK_LEFT, aim.left);
+        Key(DIK_A, aim.up);
+        Key(DIK_Z, aim.down);
+        return aim.off;
     }
     // In a dive at the surface: loads the gun, goes into the first-person view and hunts until
     // the dive section ends (a fish landed) or the ticks run out.

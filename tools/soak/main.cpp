@@ -44,6 +44,7 @@
 #include "play/Diver.h"
 #include "scene/Math3D.h"
 #include "scene/RenderEngine.h"
+#include "soak/lib/Aim.h"
 #include "world/GameFish.h"
 #include "world/Level.h"
 
@@ -90,6 +91,7 @@ public:
     bool Start() {
         auto backend = std::make_unique<platform::HeadlessBackend>();
         m_backend = backend.get();
+        m_keys = std::make_unique<soak::KeyScript>(*m_backend, m_script);
         platform::SetBackend(std::move(backend));
         m_backend->OpenWindow("Marrowfin", 640, 480, false);
         CommandLineOptions options;
@@ -127,17 +129,7 @@ public:
 
 private:
     // ---- input ----
-    void Key(int dik, bool down) {
-        if (m_down[dik] == down) return;
-        m_down[dik] = down;
-        platform::Event e;
-        e.type = platform::Event::Type::Key;
-        e.key = dik;
-        e.down = down;
-        const uint64_t frame = m_backend->FramesPresented();
-        m_backend->Script(frame, e);
-        m_script << frame << " key " << dik << (down ? " down" : " up") << "\n";
-    }
+    void Key(int dik, bool down) { m_keys->Key(dik, down); }
     // Down now, up on the next frame.
     void Tap(int dik) {
         Key(dik, true);
@@ -164,37 +156,7 @@ private:
     int Roll(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(m_rng); }
     bool Chance(double p) { return std::bernoulli_distribution(p)(m_rng); }
 
-    // ---- what the pilot sees ----
-    static bool IsTarget(CGameFish* fish) {
-        const int32_t id = FindSpecies(fish->GetName());
-        return id != 0 && (id == g_nTargetSpecies[0] || id == g_nTargetSpecies[1] || id == g_nTargetSpecies[2]);
-    }
-    static CGameFish* Nearest(const D3DVECTOR& from) {
-        CGameFish* best = nullptr;
-        float bestD = 1e30f;
-        for (CSeaCreatures* c : GlobalPtr<CLevel>::Get()->GetCreatures()) {
-            auto* fish = dynamic_cast<CGameFish*>(c);
-            if (!fish || !IsTarget(fish)) continue;
-            const float d = SquareMagnitude(fish->GetPosition() - from);
-            if (d < bestD) bestD = d, best = fish;
-        }
-        return best;
-    }
-    // Turns and pitches the view toward a point; gives the angle off (radians).
-    float Steer(const D3DVECTOR& at) {
-        CCamera* camera = GlobalPtr<CCamera>::Get();
-        const D3DVECTOR eye = camera->GetWorldPosition();
-        const D3DVECTOR dir = Normalize(camera->GetWorldDirection());
-        const D3DVECTOR to = Normalize(at - eye);
-        const float side = dir.z * to.x - dir.x * to.z;
-        const float flatDir = std::sqrt(dir.x * dir.x + dir.z * dir.z), flatTo = std::sqrt(to.x * to.x + to.z * to.z);
-        const float up = std::atan2(to.y, flatTo) - std::atan2(dir.y, flatDir);
-        Key(DIK_RIGHT, side > 0.03f);
-        Key(DIK_LEFT, side < -0.03f);
-        Key(DIK_A, up > 0.04f);
-        Key(DIK_Z, up < -0.04f);
-        return std::acos(std::max(-1.0f, std::min(1.0f, DotProduct(dir, to))));
-    }
+    float Steer(const D3DVECTOR& at) { return m_keys->Steer(at); }
 
     // ---- choices ----
     enum class Mode { Hunt, Pause, Wander, Camera };
@@ -452,7 +414,7 @@ private:
                 if (m_sinceReload % 20 == 0) Tap(DIK_TAB);
                 return;
             }
-            CGameFish* fish = Nearest(diver->GetPosition());
+            CGameFish* fish = soak::NearestTargetFish(diver->GetPosition());
             if (!fish) {
                 Key(DIK_UP, true);
                 return;
@@ -461,7 +423,7 @@ private:
             const float d = std::sqrt(SquareMagnitude(fish->GetPosition() - diver->GetPosition()));
             Key(DIK_UP, off < 0.5f && d > 12);
             auto* aimed = dynamic_cast<CGameFish*>(diver->TargetUnderCrosshair());
-            const bool fire = aimed && IsTarget(aimed) && d < 30 && !m_down[DIK_F];
+            const bool fire = aimed && soak::IsTargetFish(aimed) && d < 30 && !m_keys->IsDown(DIK_F);
             if (fire) ++m_tally.fired;
             Key(DIK_F, fire);
         } else {
@@ -487,7 +449,7 @@ private:
     std::ostream& m_script;
     platform::HeadlessBackend* m_backend = nullptr;
     std::unique_ptr<CAppMarrowfin> m_app;
-    bool m_down[256] = {};
+    std::unique_ptr<soak::KeyScript> m_keys;
     std::vector<std::pair<int, uint64_t>> m_tapped; // keys tapped and the frame they went down
     Tally m_tally;
     int m_lastSection = -1, m_inSection = 0, m_wait = 0, m_skipPier = -1, m_sinceReload = 0;
@@ -613,9 +575,9 @@ int check(const std::string& root) {
     }
     Checker c;
     int games = 0, controls = 0, shots = 0;
-    // The settings store exists once a diver was stored; the records and the settings file always.
-    for (const char* must : {"game.rec", "marrowfin.conf"})
-        if (!stdfs::exists(must)) c.Fail(must, "missing");
+    // The records are written whenever the game ends; the settings store once a diver was
+    // stored, the settings file by the program (not by a game played in another process).
+    if (!stdfs::exists("game.rec")) c.Fail("game.rec", "missing");
     if (stdfs::exists("game.rec")) c.Records("game.rec");
     if (stdfs::exists("settings.conf")) c.Store("settings.conf");
     if (stdfs::exists("marrowfin.conf")) c.Preferences("marrowfin.conf");
