@@ -92,7 +92,9 @@ TEST_F(DiverScreensTest, OkMakesTheShownDiverCurrentWithItsEquipment) {
     Choose(CDlgSelectDiver::kFins, 3);
     EXPECT_TRUE(golden::Match("menu_select_diver", Back()->Pixels(), 640, 480, Back()->PitchPixels()));
     Click(IDOK);
-    EXPECT_EQ(m_select->GetResult(), 1);
+    // OK closes the screen (its parent deletes it) and leaves the parent on top.
+    EXPECT_EQ(Top(), m_main.get());
+    m_select = nullptr;
     EXPECT_EQ(GetCurrentDiver(), "Ann");
     const diverProfile p = ReadProfile("Ann");
     EXPECT_EQ(p.nSuit, 6);

@@ -158,7 +158,8 @@ TEST_F(ScreensTest, LocationScreenWithoutItsFileHasNoLocationsAndEnterDoesNothin
     Frame(2);
     EXPECT_EQ(Top(), loc);
     Click(CDialogBitmap::kBackCommand);
-    EXPECT_EQ(loc->GetResult(), CDialogBitmap::kBackCommand);
+    // "Back" closes the screen (its parent deletes it) and leaves the parent on top.
+    EXPECT_EQ(Top(), m_main.get());
 }
 
 TEST_F(PlayMenuTest, LocationBackgroundFollowsThePointerAfterAPause) {
