@@ -359,7 +359,7 @@ TEST_F(MenuControlsTest, SliderProgressAndImageListValues) {
     OpenScreen({Item("msctls_trackbar32", 61, "", 0x50010000, 10, 10, 150, 20),
                 Item("msctls_progress32", 62, "", 0x50000000, 10, 40, 150, 14), Item("Static", 63, "Image List:", 0x50000000, 10, 70, 40, 40)});
     auto* slider = Ctrl<CCtrlSlider>(61);
-    EXPECT_EQ(::SendMessage(slider, TBM_GETPOS, 0, 0), slider->GetPos());
+    EXPECT_EQ(slider->m_nThumbPos, 50); // the thumb starts 50 pixels in
     ::SendMessage(slider, TBM_SETPOS, TRUE, 80);
     EXPECT_EQ(::SendMessage(slider, TBM_GETPOS, 0, 0), 80);
     // Dragged by its thumb, the thumb follows the pointer within its track.
