@@ -14,9 +14,42 @@ int32_t g_nBlackouts = 0;
 int32_t g_nViewMode = 0;
 int32_t g_bDebugLoad = 0;
 
-void ResetGameState() {
-    g_nMenuEntry = g_nSectionState = g_nRequest = 0;
-    g_bDiveInProgress = g_bPaused = g_bDiscardDive = 0;
-    g_nLocation = g_nGameType = g_nBlackouts = g_nViewMode = g_bDebugLoad = 0;
-    for (int i = 0; i < 3; ++i) g_nTargetSpecies[i] = g_nCatch[i] = 0;
+gameStateValues CaptureGameState() {
+    gameStateValues v;
+    v.nMenuEntry = g_nMenuEntry;
+    v.nSectionState = g_nSectionState;
+    v.nRequest = g_nRequest;
+    v.bDiveInProgress = g_bDiveInProgress;
+    v.bPaused = g_bPaused;
+    v.bDiscardDive = g_bDiscardDive;
+    v.nLocation = g_nLocation;
+    v.nGameType = g_nGameType;
+    for (int i = 0; i < 3; ++i) {
+        v.nTargetSpecies[i] = g_nTargetSpecies[i];
+        v.nCatch[i] = g_nCatch[i];
+    }
+    v.nBlackouts = g_nBlackouts;
+    v.nViewMode = g_nViewMode;
+    v.bDebugLoad = g_bDebugLoad;
+    return v;
 }
+
+void RestoreGameState(const gameStateValues& v) {
+    g_nMenuEntry = v.nMenuEntry;
+    g_nSectionState = v.nSectionState;
+    g_nRequest = v.nRequest;
+    g_bDiveInProgress = v.bDiveInProgress;
+    g_bPaused = v.bPaused;
+    g_bDiscardDive = v.bDiscardDive;
+    g_nLocation = v.nLocation;
+    g_nGameType = v.nGameType;
+    for (int i = 0; i < 3; ++i) {
+        g_nTargetSpecies[i] = v.nTargetSpecies[i];
+        g_nCatch[i] = v.nCatch[i];
+    }
+    g_nBlackouts = v.nBlackouts;
+    g_nViewMode = v.nViewMode;
+    g_bDebugLoad = v.bDebugLoad;
+}
+
+void ResetGameState() { RestoreGameState(gameStateValues{}); }

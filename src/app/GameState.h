@@ -52,5 +52,15 @@ enum GameType : int32_t {
 // g_nBest[6][3] is the `best` field of the current diver profile; it is declared with the
 // profile code.
 
+// Every game-state integer, held apart from the globals (to put them back as they were).
+struct gameStateValues {
+    int32_t nMenuEntry = 0, nSectionState = 0, nRequest = 0, bDiveInProgress = 0, bPaused = 0,
+            bDiscardDive = 0;
+    int32_t nLocation = 0, nGameType = 0, nTargetSpecies[3] = {}, nCatch[3] = {}, nBlackouts = 0,
+            nViewMode = 0, bDebugLoad = 0;
+};
+gameStateValues CaptureGameState();
+void RestoreGameState(const gameStateValues& values);
+
 // Sets every game-state integer back to zero (tests).
 void ResetGameState();

@@ -6,42 +6,11 @@
 #include "menu/screens/DlgSelectDiver.h"
 
 gameStateSnapshot gameStateSnapshot::Take() {
-    gameStateSnapshot s{};
-    s.nMenuEntry = g_nMenuEntry;
-    s.nSectionState = g_nSectionState;
-    s.nRequest = g_nRequest;
-    s.bDiveInProgress = g_bDiveInProgress;
-    s.bPaused = g_bPaused;
-    s.bDiscardDive = g_bDiscardDive;
-    s.nLocation = g_nLocation;
-    s.nGameType = g_nGameType;
-    for (int i = 0; i < 3; ++i) {
-        s.nTargetSpecies[i] = g_nTargetSpecies[i];
-        s.nCatch[i] = g_nCatch[i];
-    }
-    s.nBlackouts = g_nBlackouts;
-    s.nViewMode = g_nViewMode;
-    s.bDebugLoad = g_bDebugLoad;
-    s.profile = g_profile;
-    return s;
+    return gameStateSnapshot{CaptureGameState(), g_profile};
 }
 
 void gameStateSnapshot::Restore() const {
-    g_nMenuEntry = nMenuEntry;
-    g_nSectionState = nSectionState;
-    g_nRequest = nRequest;
-    g_bDiveInProgress = bDiveInProgress;
-    g_bPaused = bPaused;
-    g_bDiscardDive = bDiscardDive;
-    g_nLocation = nLocation;
-    g_nGameType = nGameType;
-    for (int i = 0; i < 3; ++i) {
-        g_nTargetSpecies[i] = nTargetSpecies[i];
-        g_nCatch[i] = nCatch[i];
-    }
-    g_nBlackouts = nBlackouts;
-    g_nViewMode = nViewMode;
-    g_bDebugLoad = bDebugLoad;
+    RestoreGameState(state);
     g_profile = profile;
 }
 

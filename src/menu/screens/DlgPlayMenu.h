@@ -4,6 +4,7 @@
 // "Cancel" leaves the game state as it was before.
 #pragma once
 
+#include "app/GameState.h"
 #include "files/saved/Profile.h"
 #include "menu/DialogBitmap.h"
 
@@ -11,8 +12,7 @@
 
 // The whole game state and the current profile, to be put back as they were.
 struct gameStateSnapshot {
-    int32_t nMenuEntry, nSectionState, nRequest, bDiveInProgress, bPaused, bDiscardDive;
-    int32_t nLocation, nGameType, nTargetSpecies[3], nCatch[3], nBlackouts, nViewMode, bDebugLoad;
+    gameStateValues state;
     diverProfile profile;
 
     static gameStateSnapshot Take();
