@@ -87,7 +87,8 @@ namespace stdfs = std::filesystem;
 
 enum : int {
     DIK_ESCAPE = 0x01, DIK_1 = 0x02, DIK_2 = 0x03, DIK_3 = 0x04, DIK_TAB = 0x0F, DIK_Q = 0x10, DIK_R = 0x13,
-    DIK_P = 0x19, DIK_F5 = 0x3F, DIK_F6 = 0x40, DIK_F7 = 0x41, DIK_RETURN = 0x1C, DIK_A = 0x1E, DIK_F = 0x21, DIK_Z = 0x2C, DIK_F1 = 0x3B, DIK_F4 = 0x3E,
+    DIK_P = 0x19, DIK_RETURN = 0x1C, DIK_A = 0x1E, DIK_F = 0x21, DIK_Z = 0x2C, DIK_F1 = 0x3B, DIK_F4 = 0x3E,
+    DIK_F5 = 0x3F, DIK_F6 = 0x40, DIK_F7 = 0x41,
     DIK_NUMPAD8 = 0x48, DIK_NUMPAD4 = 0x4B, DIK_NUMPAD6 = 0x4D, DIK_NUMPAD2 = 0x50, DIK_F11 = 0x57,
     DIK_UP = 0xC8, DIK_LEFT = 0xCB, DIK_RIGHT = 0xCD, DIK_DOWN = 0xD0,
 };
@@ -321,7 +322,7 @@ private:
                 if (dynamic_cast<CDlgLocation*>(dialog) && weights.back() == kOtherWeight && !m_places.count(Label(c)))
                     weights.back() = 6;
                 else if (Label(c) == "select location" && m_places.size() < 6)
-                    weights.back() = 4;
+                    weights.back() = 10;
             }
             double sum = 0;
             for (double w : weights) sum += w;
@@ -401,8 +402,8 @@ private:
             {"play", 6}, {"single dive", 5}, {"continue/start campaign", 4}, {"new campaign", 1},
             {"load game", 3.5}, {"select location", 1}, {"select diver", 0.4}, {"new diver", 0.3},
             {"ok", 3}, {"done", 3}, {"no", 2}, {"cancel", 0.7}, {"back", 1.5}, {"main", 1.5},
-            {"main menu", 1.5}, {"menu", 1.5}, {"back to dive", 1.5}, {"pier", 4}, {"options", 1.5},
-            {"control options", 4}, {"high scores", 0.4}, {"diver handbook", 0.4},
+            {"main menu", 1.5}, {"menu", 1.5}, {"back to dive", 1.5}, {"pier", 4}, {"options", 2},
+            {"control options", 8}, {"high scores", 0.4}, {"diver handbook", 0.4},
             {"world records", 0.3}, {"single dives", 0.3}, {"campaign dives", 0.3}, {"<", 1}, {">", 1},
             {"quit", 0}, {"delete", 0}, {"delete diver", 0}, {"clear all", 0}, {"reset", 0},
             {"credits", 0}, {"play intro", 0},
@@ -742,11 +743,12 @@ struct Sample {
 // Reads the samples a pilot printed and checks that memory stays flat from one moment of a kind
 // to the next: at the main menu with no dive held, at each dive's 300th frame and at the main
 // menu over a paused dive (these two per location). The texture cache keeps every texture it
-// loaded (bounded by the content), so its texels are taken off; the renderer's and the menus'
-// buffers grow to the largest scene seen in the first dives, so the samples count after the
-// warm-up: the first minute of game time (1000 frames) and the first 3 dives. From then on the
-// heap in use of each kind stays within 5% of the median of its samples; with `rss`, resident
-// memory too. At least 3 main-menu samples must be compared.
+// loaded (bounded by the content), so its texels are taken off; what else a location's first
+// dive leaves (the renderer's buffers grow to the largest scene drawn) is part of the warm-up:
+// the samples count from the first minute of game time (1000 frames) and the first dive at the
+// last location the run dives at. From then on the heap in use of each kind stays within 5% of
+// the median of its samples; with `rss`, resident memory too. At least 3 main-menu samples must
+// be compared.
 int memory(const std::string& path, bool rss) {
     std::ifstream in(path);
     if (!in) {
@@ -762,14 +764,14 @@ int memory(const std::string& path, bool rss) {
         if (fields >> m.frame >> m.kind >> m.location >> m.dives >> m.resident >> m.heap >> m.texels)
             samples.push_back(m);
     }
-    constexpr unsigned long long kWarmFrames = 1000;
-    constexpr int kWarmDives = 3;
-    auto warm = [&](const Sample& m) { return m.frame >= kWarmFrames && m.dives >= kWarmDives; };
-    const auto first = std::find_if(samples.begin(), samples.end(), warm);
-    std::printf("memory: %zu samples, compared from frame %llu (after the first minute and %d dives); the texture "
-                "cache grew to %ld KiB\n",
-                samples.size(), first == samples.end() ? 0ULL : first->frame, kWarmDives,
-                samples.empty() ? 0L : samples.back().texels);
+    unsigned long long from = 1000;
+    std::set<int> places;
+    for (const Sample& m : samples)
+        if (m.kind == "dive" && places.insert(m.location).second) from = std::max(from, m.frame);
+    auto warm = [&](const Sample& m) { return m.frame >= from; };
+    std::printf("memory: %zu samples, compared from frame %llu (after the first minute and the first dive at each of "
+                "the %zu locations dived); the texture cache grew to %ld KiB\n",
+                samples.size(), from, places.size(), samples.empty() ? 0L : samples.back().texels);
 
     struct Series {
         std::string name;
