@@ -22,14 +22,6 @@ void makeContentFolders(const testutil::TempDir& root) {
     for (const char* f : {"Terrain", "data", "Sounds"}) std::filesystem::create_directories(root.file(f));
 }
 
-// A first start writes the screens' dialog data files. A screen built from its template flips
-// the display once more, which shifts the scripted frames against the screens: scripts that
-// type run on a game started once before.
-bool writeDialogData(const testutil::TempDir& root) {
-    return runProgram("--headless --frames 3 --root " + root.str(), "/dev/null",
-                      "MARROWFIN_CONFIG_DIR=" + root.file("first")) == 0;
-}
-
 } // namespace
 
 TEST(Program, HeadlessRunEndsAfterItsFramesAndWritesThePicture) {
@@ -48,7 +40,8 @@ TEST(Program, HeadlessRunEndsAfterItsFramesAndWritesThePicture) {
     EXPECT_GT(lit, 1000u);
 }
 
-// Typed keys only: a name for the first diver (A, N, N), Enter on the new-diver screen, the
+// Typed keys only, on a first start (each screen is built from its template and shows one
+// picture more): a name for the first diver (A, N, N), Enter on the new-diver screen, the
 // diver selection, the main menu ("Play") and the play menu (the campaign): the dive at the
 // first location loads, and the diver is stored and current.
 constexpr const char* kKeysToADive =
@@ -60,7 +53,6 @@ TEST(Program, KeysAloneMakeADiverAndLeaveTheMenusForADive) {
     testutil::TempDir root;
     makeContentFolders(root);
     root.write("in.txt", kKeysToADive);
-    ASSERT_TRUE(writeDialogData(root));
     const std::string log = root.file("out.txt");
     // Settings of its own, so that no diver is there before.
     ASSERT_EQ(runProgram("--headless --verbose --frames 60 --root " + root.str() + " --input " + root.file("in.txt"), log,
@@ -82,7 +74,6 @@ TEST(Program, ClickingQuitOnTheMainMenuAndYesEndsTheGame) {
     root.write("in.txt", std::string(kKeysToADive).substr(0, std::string(kKeysToADive).find("25 key")) +
                              "23 mouse 0 396\n24 button 0 down\n25 button 0 up\n"
                              "27 mouse 480 0\n28 button 0 down\n29 button 0 up\n");
-    ASSERT_TRUE(writeDialogData(root));
     const std::string shot = root.file("late.png");
     ASSERT_EQ(runProgram("--headless --frames 100 --root " + root.str() + " --input " + root.file("in.txt") +
                              " --shot 60=" + shot,

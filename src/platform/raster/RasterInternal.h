@@ -82,6 +82,7 @@ enum : uint16_t {
 constexpr uint16_t kNeedsClip = kOutNear | kOutFar | kGuardLeft | kGuardRight | kGuardBottom | kGuardTop | kOutW;
 constexpr float kGuardPixels = 4096.0f;
 constexpr float kMinW = 1e-5f;
+constexpr int kTinyRows = 8; // the most rows of a box whose centres are tested one by one
 
 struct DrawCtx {
     uint16_t* color = nullptr;
@@ -95,6 +96,7 @@ struct DrawCtx {
     float gL = 0, gR = 0, gB = 0, gT = 0;
     float limL = 0, limR = 0, limT = 0, limB = 0; // where a clipped corner may land, in pixels
     DWORD cull = D3DCULL_CCW;
+    bool tinyCover = true; // small triangles have their pixel centres tested before the set-up
     // texture
     const uint16_t* tex = nullptr;
     int texPitch = 0, texW = 1, texH = 1;
@@ -133,9 +135,13 @@ struct EdgeWalk {
 };
 
 // Each edge's walker bounds a row from the left (q + offLeft) and from the right
-// (q + offRight); the offset of the side an edge does not bound is far beyond any column.
+// (q + offRight); the offset of the side an edge does not bound is far beyond any column. A
+// small triangle (tiny) has instead the columns it covers in each row, from xmin, one bit each
+// (its walkers are zero).
 struct TriSetup {
     int xmin, xmax, ymin, ymax;
+    bool tiny;
+    uint8_t rowBits[kTinyRows];
     EdgeWalk walk[3];
     int64_t offLeft[3], offRight[3];
     float refX, refY;
@@ -189,6 +195,9 @@ inline EdgeWalk MakeWalk(int64_t n, int64_t step, int64_t div) {
 // right edge (sx < 0) c <= floor(e / -sx); a horizontal edge admits whole rows or none.
 bool Setup(const DrawCtx& c, const ScreenVert* v0, const ScreenVert* v1, const ScreenVert* v2,
            bool shade, TriSetup& s);
+// The same for corners known to run clockwise on the screen (a positive area), culling done.
+bool SetupClockwise(const DrawCtx& c, const ScreenVert* v0, const ScreenVert* v1, const ScreenVert* v2, bool shade,
+                    TriSetup& s);
 
 // One span's attributes at its first pixel and their steps along x.
 struct Span {
@@ -370,12 +379,20 @@ __attribute__((always_inline)) inline void ForEachSpan(const DrawCtx& c, const T
     const int64_t limit = s.xmax - s.xmin;
     uint64_t pixels = 0;
     for (int y = s.ymin; y <= s.ymax; ++y) {
-        const int64_t lo = std::max({int64_t(0), w0.q + s.offLeft[0], w1.q + s.offLeft[1], w2.q + s.offLeft[2]});
-        const int64_t hi = std::min({limit, w0.q + s.offRight[0], w1.q + s.offRight[1], w2.q + s.offRight[2]});
-        w0.Step();
-        w1.Step();
-        w2.Step();
-        if (lo > hi) continue;
+        int64_t lo, hi;
+        if (s.tiny) {
+            const unsigned bits = s.rowBits[y - s.ymin];
+            if (!bits) continue;
+            lo = __builtin_ctz(bits);
+            hi = 31 - __builtin_clz(bits); // the bits between run unbroken
+        } else {
+            lo = std::max({int64_t(0), w0.q + s.offLeft[0], w1.q + s.offLeft[1], w2.q + s.offLeft[2]});
+            hi = std::min({limit, w0.q + s.offRight[0], w1.q + s.offRight[1], w2.q + s.offRight[2]});
+            w0.Step();
+            w1.Step();
+            w2.Step();
+            if (lo > hi) continue;
+        }
         const int n = static_cast<int>(hi - lo) + 1;
         pixels += static_cast<uint64_t>(n);
         f(y, s.xmin + static_cast<int>(lo), n);
