@@ -310,11 +310,13 @@ inline void DrawTriangle(DrawPlan& p, FlatColour& fc, const D3DLVERTEX* src, con
     if (o0 & o1 & o2) return; // wholly outside one plane
     const bool clip = ((o0 | o1 | o2) & kNeedsClip) != 0;
     if (!clip) {
-        // Back faces and edge-on triangles go before any set-up (Setup's own test, done early).
+        // Back faces and edge-on triangles go before any set-up (Setup's own test, done early);
+        // the corners of the rest are taken clockwise.
         const RasterScreenVertex &a = scr[i0], &b = scr[i1], &d = scr[i2];
         const int64_t area = static_cast<int64_t>(b.fx - a.fx) * (d.fy - a.fy) -
                              static_cast<int64_t>(d.fx - a.fx) * (b.fy - a.fy);
         if (area == 0 || (area < 0 ? c.cull == D3DCULL_CCW : c.cull == D3DCULL_CW)) return;
+        if (area < 0) std::swap(i1, i2);
     }
 
     // Flat colour: the three corners agree, so no colour needs interpolating.
@@ -348,7 +350,7 @@ inline void DrawTriangle(DrawPlan& p, FlatColour& fc, const D3DLVERTEX* src, con
         ScreenVert a = Corner(scr[i0], src[i0], shade, uShift, vShift);
         ScreenVert b = Corner(scr[i1], src[i1], shade, uShift, vShift);
         ScreenVert d = Corner(scr[i2], src[i2], shade, uShift, vShift);
-        if (Setup(c, &a, &b, &d, shade, s)) {
+        if (SetupClockwise(c, &a, &b, &d, shade, s)) {
             ++c.stats->trianglesDrawn;
             fn(c, s);
         }
@@ -425,6 +427,7 @@ HRESULT RasterDevice::PlanDraw(DrawPlan& p, bool& drawable) {
     c.limT = static_cast<float>(vp.dwY) - 2 * kGuardPixels;
     c.limB = static_cast<float>(vp.dwY + vp.dwHeight) + 2 * kGuardPixels;
     c.cull = m_renderStates[D3DRENDERSTATE_CULLMODE];
+    c.tinyCover = m_bShortcuts;
     c.stats = &m_stats;
 
     int zm = kZOff;

@@ -264,6 +264,10 @@ public:
     // side of the view volume, so that none of the triangles it holds would draw anything.
     bool IsBoxOutside(const D3DVECTOR& min, const D3DVECTOR& max) const;
 
+    // Off: every triangle takes the general set-up, none the shortcuts for small ones (for
+    // comparing the two; the pixels are the same).
+    void SetSetupShortcuts(bool on) { m_bShortcuts = on; }
+
     RenderTarget Target() const { return m_target ? m_target() : RenderTarget{}; }
     const RasterStats& Stats() const { return m_stats; }
     void ResetStats() { m_stats = {}; }
@@ -280,6 +284,7 @@ private:
     RenderTargetSource m_target;
     RenderTarget m_sceneTarget;
     bool m_bInScene = false;
+    bool m_bShortcuts = true;
     RasterViewport* m_pViewport = nullptr;
     std::vector<RasterViewport*> m_viewports;
     RasterTexture* m_pTexture = nullptr;
