@@ -29,6 +29,8 @@
 #include "world/GameFish.h"
 #include "world/Level.h"
 
+#include "support/SharedContent.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -46,8 +48,10 @@ inline testutil::TempDir& Content() {
     // A static object, not a leaked one, so the folder goes when the program ends.
     static testutil::TempDir dir;
     static const bool made = [] {
-        content::Output out(dir.str());
-        content::RunGenerators(out, 1, {});
+        testutil::SharedContent("all", dir.path(), [](const std::filesystem::path& d) {
+            content::Output out(d.string());
+            content::RunGenerators(out, 1, {});
+        });
         return true;
     }();
     (void)made;
