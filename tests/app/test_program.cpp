@@ -4,9 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
+
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -80,6 +89,61 @@ TEST(Program, ClickingQuitOnTheMainMenuAndYesEndsTheGame) {
                          "/dev/null", "MARROWFIN_CONFIG_DIR=" + root.str()),
               0);
     EXPECT_FALSE(std::filesystem::exists(shot)); // the game had ended before frame 60
+}
+
+// With a window (SDL's dummy video driver), SIGTERM and SIGINT end the game as its close
+// button does: exit code 0 and the records written on the way out. Also when the game was
+// started with SIGINT ignored, as a script's background job is.
+TEST(Program, InterruptAndTerminateEndTheWindowedGameNormally) {
+    struct Case {
+        int signal;
+        bool startIgnored;
+    };
+    for (const Case c : {Case{SIGTERM, false}, Case{SIGINT, false}, Case{SIGINT, true}}) {
+        SCOPED_TRACE(std::string(strsignal(c.signal)) + (c.startIgnored ? ", started ignored" : ""));
+        testutil::TempDir root;
+        makeContentFolders(root);
+        const std::string binary = std::string(MF_BINARY_DIR) + "/marrowfin", dir = root.str();
+        std::vector<std::string> env = {"SDL_VIDEODRIVER=dummy", "MARROWFIN_NOSOUND=1"};
+        for (char** e = environ; *e; ++e)
+            if (std::string(*e).rfind("SDL_", 0) != 0 && std::string(*e).rfind("DISPLAY=", 0) != 0) env.push_back(*e);
+        std::vector<char*> envp;
+        for (std::string& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        const char* argv[] = {binary.c_str(), "--root", dir.c_str(), nullptr};
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            signal(c.signal, c.startIgnored ? SIG_IGN : SIG_DFL);
+            const int quiet = open("/dev/null", O_WRONLY);
+            if (quiet >= 0) dup2(quiet, 2);
+            execve(argv[0], const_cast<char* const*>(argv), envp.data());
+            _exit(127);
+        }
+        // The main menu's screen file is written once the menus run.
+        int status = 0;
+        bool ended = false;
+        auto waitFor = [&](auto done) {
+            for (int i = 0; i < 200 && !done(); ++i) {
+                if (waitpid(pid, &status, WNOHANG) == pid) {
+                    ended = true;
+                    return;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        };
+        waitFor([&] { return std::filesystem::exists(root.file("data/0114.dlg")); });
+        ASSERT_FALSE(ended) << "the game ended before the signal";
+        kill(pid, c.signal);
+        waitFor([] { return false; });
+        if (!ended) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+        EXPECT_TRUE(ended) << "the game went on after the signal";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_TRUE(std::filesystem::exists(root.file("game.rec")));
+    }
 }
 
 TEST(Program, BadOptionsAndRootsEndWithAPlainMessage) {

@@ -22,9 +22,11 @@ using namespace worldtest;
 const testutil::TempDir& MenuRoot() {
     static const testutil::TempDir dir;
     static const bool made = [] {
-        std::filesystem::copy(Root().path(), dir.path(), std::filesystem::copy_options::recursive);
-        content::Output out(dir.str());
-        content::RunGenerators(out, 1, {"menu", "clips"});
+        testutil::SharedContent("menu", dir.path(), [](const std::filesystem::path& d) {
+            MakeWorld(d);
+            content::Output out(d.string());
+            content::RunGenerators(out, 1, {"menu", "clips"});
+        });
         return true;
     }();
     (void)made;

@@ -18,6 +18,7 @@ bool CoverTiny(const ScreenVert* const* v, TriSetup& s) {
     static_assert(R <= kTinyRows && sizeof(TriSetup::rowBits) == 8 && H <= 2);
     const int32_t px = s.xmin * 16, py = s.ymin * 16;
     int32_t e[3], sx[3], sy[3];
+#pragma GCC unroll 3
     for (int k = 0; k < 3; ++k) {
         const ScreenVert* a = v[k];
         const ScreenVert* b = v[k == 2 ? 0 : k + 1];
@@ -32,12 +33,15 @@ bool CoverTiny(const ScreenVert* const* v, TriSetup& s) {
     uint64_t outside = 0;
 #if defined(__SSE2__)
     __m128i ev[3][H], step[3];
+#pragma GCC unroll 3
     for (int k = 0; k < 3; ++k) {
         ev[k][0] = _mm_setr_epi32(e[k], e[k] + sx[k], e[k] + 2 * sx[k], e[k] + 3 * sx[k]);
         if constexpr (H == 2) ev[k][1] = _mm_add_epi32(ev[k][0], _mm_set1_epi32(4 * sx[k]));
         step[k] = _mm_set1_epi32(sy[k]);
     }
+#pragma GCC unroll 8
     for (int r = 0; r < R; ++r)
+#pragma GCC unroll 2
         for (int h = 0; h < H; ++h) {
             const __m128i out = _mm_or_si128(_mm_or_si128(ev[0][h], ev[1][h]), ev[2][h]);
             outside |= static_cast<uint64_t>(_mm_movemask_ps(_mm_castsi128_ps(out))) << (8 * r + 4 * h);
@@ -74,8 +78,8 @@ bool SetupWalks(const ScreenVert* const* v, TriSetup& s) {
         const ScreenVert* b = v[(k + 1) % 3];
         int64_t dx = b->fx - a->fx, dy = b->fy - a->fy;
         e[k] = dx * (py - a->fy) - dy * (px - a->fx);
-        const bool topLeft = dy < 0 || (dy == 0 && dx > 0);
-        e[k] -= static_cast<int64_t>(!topLeft);
+        const int64_t topLeft = (dy < 0) | ((dy == 0) & (dx > 0));
+        e[k] -= 1 - topLeft;
         sx[k] = -dy * 16;
         sy[k] = dx * 16;
         if (sx[k] == 0) {
