@@ -219,6 +219,13 @@ protected:
         return -1;
     }
 
+    // Removes the screens' dialog data files from the content. A screen built from its template
+    // shows one picture more, which moves the scripted frames against the game's ticks (and the
+    // clock the menus run by), so a pilot and its replay start with the same files.
+    static void RemoveDialogData() {
+        for (const auto& e : std::filesystem::directory_iterator(Content().path() / "data"))
+            if (e.path().extension() == ".dlg") std::filesystem::remove(e.path());
+    }
     // Replays the script in the built program on the content; returns its exit code and leaves
     // its output in out.txt of the settings folder.
     int Replay(const std::string& args, const testutil::TempDir& settings) {
