@@ -563,6 +563,7 @@ HRESULT RasterDevice::DrawIndexedPrimitive(DWORD type, const uint32_t* indices, 
             std::fill(m_indexedStamp.begin(), m_indexedStamp.end(), 0);
             m_nIndexedGeneration = 1;
         }
+        m_bIndexedAll = false;
     }
     const uint32_t gen = m_nIndexedGeneration;
     uint32_t* const stamp = m_indexedStamp.data();
@@ -570,6 +571,12 @@ HRESULT RasterDevice::DrawIndexedPrimitive(DWORD type, const uint32_t* indices, 
     RasterScreenVertex* const scr = m_indexedScreen.data();
     const DWORD nv = m_nIndexed;
     stamp[nv] = gen; // an index past the vertices meets this stamp and is never transformed
+    // A draw of at least four indices a vertex (a whole model: its vertices are used some six
+    // times each) has every vertex transformed at once, in order, and no first use looked for.
+    if (!m_bIndexedAll && count >= 4 * static_cast<uint64_t>(nv)) {
+        TransformVertices(m_pIndexed, static_cast<int>(nv), p.m, p.c, oc, scr);
+        m_bIndexedAll = true;
+    }
 
     // In chunks of triangles: the new vertices of a chunk are transformed together, then its
     // triangles drawn. A triangle with a corner past the vertices is left out.
@@ -584,15 +591,17 @@ HRESULT RasterDevice::DrawIndexedPrimitive(DWORD type, const uint32_t* indices, 
         const int t1 = std::min(nTris, t0 + chunkTris);
         const DWORD first = list ? static_cast<DWORD>(3 * t0) : 0;
         const DWORD last = list ? static_cast<DWORD>(3 * t1) : count;
-        // Without a branch: a vertex's first use is as likely as not, so a branch would miss.
-        int n = 0;
-        for (DWORD k = first; k < last; ++k) {
-            const uint32_t v = std::min<uint32_t>(indices[k], nv);
-            todo[n] = v;
-            n += stamp[v] != gen;
-            stamp[v] = gen;
+        if (!m_bIndexedAll) {
+            // Without a branch: a vertex's first use is as likely as not, so a branch would miss.
+            int n = 0;
+            for (DWORD k = first; k < last; ++k) {
+                const uint32_t v = std::min<uint32_t>(indices[k], nv);
+                todo[n] = v;
+                n += stamp[v] != gen;
+                stamp[v] = gen;
+            }
+            TransformIndexed(m_pIndexed, todo, n, p.m, p.c, oc, scr);
         }
-        TransformIndexed(m_pIndexed, todo, n, p.m, p.c, oc, scr);
         for (int tri = t0; tri < t1; ++tri) {
             int i0, i1, i2;
             Corners(type, tri, i0, i1, i2);

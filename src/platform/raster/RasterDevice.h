@@ -303,6 +303,7 @@ private:
     D3DMATRIX m_indexedMatrix;
     D3DVIEWPORT2 m_indexedViewport;
     uint32_t m_nIndexedGeneration = 0;
+    bool m_bIndexedAll = false; // every vertex is transformed in this generation
     std::vector<uint32_t> m_indexedStamp; // a vertex is transformed when its stamp is the generation;
                                           // one more stamp for the indices past the vertices
     std::vector<uint16_t> m_indexedOutcodes;

@@ -20,15 +20,15 @@
 namespace platform::raster {
 namespace {
 
-// Up to four consecutive pixels of one span: a half of a block. Its four lanes may run past
-// the span's end (those write back what they read) but never past the scissor.
+// Four consecutive pixels of one row, some of one span: a half of a block. Its lanes outside
+// the span write back what they read; none lies past the scissor.
 struct Quad {
     __m128 at;           // depth, 1 / w, u / w, v / w at the span's first pixel
     uint16_t* cp;        // the quad's first pixel
     uint16_t* zp;        // and its depth
     const int16_t* dith; // its four dither values
-    int i;               // its first pixel's index in the span
-    int n;               // pixels of the span in it, 1 to 4
+    int i;               // its first pixel's index in the span (less than 0 left of the span)
+    unsigned bits;       // which of its pixels are the span's, one bit each from the first
 };
 
 inline __m128i Load2x64(const void* a, const void* b) {
@@ -55,16 +55,17 @@ void RasterizeAvx2(const DrawCtx& c, const TriSetup& s) {
     const __m256 fogScale = _mm256_set1_ps(c.fogScale), fogBias = _mm256_set1_ps(c.fogBias);
     const __m256 dz = _mm256_set1_ps(s.dx[kAz]), drhw = _mm256_set1_ps(s.dx[kArhw]);
     const __m256 duw = _mm256_set1_ps(s.dx[kAuw]), dvw = _mm256_set1_ps(s.dx[kAvw]);
-    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 0, 1, 2, 3);
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 0, 1, 2, 3), laneBit = _mm256_setr_epi32(1, 2, 4, 8, 1, 2, 4, 8);
     // The four attributes of a row's first pixel at once, each as SpanAt works it out.
     const __m128 a0 = _mm_loadu_ps(s.a0), adx = _mm_loadu_ps(s.dx), ady = _mm_loadu_ps(s.dy);
 
     auto block = [&](const Quad& qa, const Quad& qb) __attribute__((always_inline)) {
         const __m256 at = _mm256_insertf128_ps(_mm256_castps128_ps256(qa.at), qb.at, 1);
         const __m256i first = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_set1_epi32(qa.i)), _mm_set1_epi32(qb.i), 1);
-        const __m256i count = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_set1_epi32(qa.n)), _mm_set1_epi32(qb.n), 1);
+        const __m256i bits = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_set1_epi32(static_cast<int>(qa.bits))),
+                                                     _mm_set1_epi32(static_cast<int>(qb.bits)), 1);
         const __m256 fi = _mm256_cvtepi32_ps(_mm256_add_epi32(lane, first)); // the pixel's index in its span
-        __m256i keep = _mm256_cmpgt_epi32(count, lane);
+        __m256i keep = _mm256_cmpeq_epi32(_mm256_and_si256(bits, laneBit), laneBit);
         __m256i zi = _mm256_setzero_si256();
         __m128i zb16 = _mm_setzero_si128();
         if constexpr (ZM != kZOff) {
@@ -122,28 +123,58 @@ void RasterizeAvx2(const DrawCtx& c, const TriSetup& s) {
         }
     };
 
+    // A row's first pixel at xs and the row's start in the buffers.
+    auto rowAt = [&](int y, int xs) {
+        const float fx = static_cast<float>(xs) - s.refX, fy = static_cast<float>(y) - s.refY;
+        return _mm_add_ps(_mm_add_ps(a0, _mm_mul_ps(adx, _mm_set1_ps(fx))), _mm_mul_ps(ady, _mm_set1_ps(fy)));
+    };
+    auto colorAt = [&](int y, int x) { return k.color + static_cast<std::ptrdiff_t>(y) * k.colorPitch + x; };
+    auto zAt = [&](int y, int x) { return ZM != kZOff ? k.zbuf + static_cast<std::ptrdiff_t>(y) * k.zPitch + x : colorAt(y, x); };
+
     // Quads in the order of the spans; each waits for the next to fill a block.
     Quad held;
     bool holding = false;
+    auto add = [&](const Quad& q) __attribute__((always_inline)) {
+        if (holding)
+            block(held, q);
+        else
+            held = q;
+        holding = !holding;
+    };
+    if (s.tiny && k.scX1 - s.xmin >= 7) {
+        // At most eight rows of eight columns from xmin, whose covered columns are known: each
+        // row is two quads at xmin and xmin + 4, or one when the triangle is four columns wide.
+        const bool wide = s.xmax - s.xmin >= 4;
+        uint64_t pixels = 0;
+        for (int y = s.ymin; y <= s.ymax; ++y) {
+            const unsigned bits = s.rowBits[y - s.ymin];
+            if (!bits) continue;
+            const int lo = __builtin_ctz(bits);
+            pixels += static_cast<uint64_t>(32 - __builtin_clz(bits) - lo); // the bits run unbroken
+            const __m128 at = rowAt(y, s.xmin + lo);
+            uint16_t* const cp = colorAt(y, s.xmin);
+            uint16_t* const zp = zAt(y, s.xmin);
+            const int16_t* const drow = k.dither[y & 3] + (s.xmin & 3);
+            if (wide)
+                block(Quad{at, cp, zp, drow, -lo, bits & 15}, Quad{at, cp + 4, zp + 4, drow, 4 - lo, bits >> 4});
+            else
+                add(Quad{at, cp, zp, drow, -lo, bits});
+        }
+        if (holding) block(held, held); // both halves the same quad: the same pixels written twice
+        c.stats->pixels += pixels;
+        return;
+    }
     ForEachSpan(c, s, [&](int y, int xs, int n) {
-        const float fx = static_cast<float>(xs) - s.refX, fy = static_cast<float>(y) - s.refY;
-        const __m128 at = _mm_add_ps(_mm_add_ps(a0, _mm_mul_ps(adx, _mm_set1_ps(fx))), _mm_mul_ps(ady, _mm_set1_ps(fy)));
-        uint16_t* const cp = k.color + static_cast<std::ptrdiff_t>(y) * k.colorPitch + xs;
-        uint16_t* const zp = ZM != kZOff ? k.zbuf + static_cast<std::ptrdiff_t>(y) * k.zPitch + xs : cp;
+        const __m128 at = rowAt(y, xs);
+        uint16_t* const cp = colorAt(y, xs);
+        uint16_t* const zp = zAt(y, xs);
         const int16_t* const drow = k.dither[y & 3] + (xs & 3);
         const int room = k.scX1 - xs + 1; // pixels of the row from xs on
         int i = 0;
-        for (; i < n && i + 4 <= room; i += 4) {
-            const Quad q{at, cp + i, zp + i, drow, i, std::min(4, n - i)};
-            if (holding)
-                block(held, q);
-            else
-                held = q;
-            holding = !holding;
-        }
+        for (; i < n && i + 4 <= room; i += 4) add(Quad{at, cp + i, zp + i, drow, i, (1u << std::min(4, n - i)) - 1});
         if (i < n) SpanPixels<ZM, TM, FOG, BLEND, false>(c, SpanAt<false>(c, s, y, xs), i, n);
     });
-    if (holding) block(held, held); // both halves the same quad: the same pixels written twice
+    if (holding) block(held, held);
 }
 
 } // namespace
