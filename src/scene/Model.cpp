@@ -348,6 +348,7 @@ void CModel::BuildVertices() {
 void CModel::BuildIndex() {
     if (!m_bIndexDirty) return;
     m_bIndexDirty = 0;
+    m_bAttributesStale = 1;
     m_pairVertex.clear();
     m_pairTexCoord.clear();
     m_indices.resize(static_cast<size_t>(m_nFaces) * 3);
@@ -386,10 +387,7 @@ void CModel::FinishVertices() {
         mn.x = std::min(mn.x, v.x), mn.y = std::min(mn.y, v.y), mn.z = std::min(mn.z, v.z);
         mx.x = std::max(mx.x, v.x), mx.y = std::max(mx.y, v.y), mx.z = std::max(mx.z, v.z);
     };
-    const float inf = std::numeric_limits<float>::infinity();
-    m_vDrawnMin = {inf, inf, inf};
-    m_vDrawnMax = {-inf, -inf, -inf};
-    for (const D3DLVERTEX& v : m_drawVertices) grow(m_vDrawnMin, m_vDrawnMax, v);
+    const float inf = kInf;
     // A non-finite corner makes its box unusable, so that block is never left out.
     auto finite = [](const D3DVECTOR& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); };
     if (!UsesBlocks()) return; // the model's own box does the job
