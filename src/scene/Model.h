@@ -147,6 +147,8 @@ protected:
     // boxes would change every frame) is tested whole.
     bool UsesBlocks() const { return m_blocks.size() > 1 && m_nFrames <= 1; }
 
+    // m_interpolated: the vertices between frames cur and next at f (0: cur), offset and scaled.
+    void BlendFrames(const D3DVECTOR* cur, const D3DVECTOR* next, float f);
     // Frame index wrapped into the frames there are.
     int FrameIndex(int i) const;
     void ReleaseTextures();
