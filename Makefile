@@ -79,17 +79,10 @@ test-asan: deps $(BUILD_SAN)/build.ninja
 $(BUILD_FUZZ)/build.ninja: | deps
 	CC=clang CXX=clang++ cmake -S . -B $(BUILD_FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMF_FUZZ=ON $(CMAKE_FLAGS)
 
-# Runs every fuzz target for FUZZ_SECONDS on its seed corpus.
+# Runs every fuzz target for FUZZ_SECONDS on its seed corpus, JOBS targets at a time.
 fuzz: deps $(BUILD_FUZZ)/build.ninja
 	cmake --build $(BUILD_FUZZ) -j $(JOBS) --target fuzzers
-	@set -e; for f in $(BUILD_FUZZ)/fuzz/fuzz_*; do \
-		[ -x $$f ] || continue; name=$$(basename $$f); \
-		mkdir -p $(BUILD_FUZZ)/corpus/$$name; seeds=; [ -d fuzz/corpus/$$name ] && seeds=fuzz/corpus/$$name; \
-		echo "fuzzing $$name for $(FUZZ_SECONDS)s"; \
-		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-		$$f -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 -print_final_stats=0 \
-			$(BUILD_FUZZ)/corpus/$$name $$seeds 2>$(BUILD_FUZZ)/$$name.log || { tail -n 40 $(BUILD_FUZZ)/$$name.log; exit 1; }; \
-	done
+	fuzz/run.sh $(BUILD_FUZZ) $(FUZZ_SECONDS) $(JOBS)
 
 ifeq ($(CI),true)
 test: test-unit test-asan fuzz

@@ -5,16 +5,23 @@
 #include "../tests/scene/UnderwaterScene.h"
 
 #include "platform/gfx/Png.h"
+#include "platform/raster/RasterInternal.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
 void BM_UnderwaterFrame(benchmark::State& state) {
     const int fish = static_cast<int>(state.range(0)), quads = static_cast<int>(state.range(1));
     const int width = static_cast<int>(state.range(2)), height = width * 3 / 4;
+    // MF_BENCH_SPANS=pixels, sse2 or avx2 draws with that span loop (when there is one).
+    if (const char* path = std::getenv("MF_BENCH_SPANS")) {
+        using namespace platform::raster;
+        SetSpanPath(!std::strcmp(path, "pixels") ? kSpanPixels : !std::strcmp(path, "sse2") ? kSpanSse2 : kSpanAvx2);
+    }
     underwater::Scene scene(width, height, fish, quads);
     scene.Frame(); // warm: vertex buffers built, textures made
     platform::RasterDevice* dev = scene.Device();

@@ -5,6 +5,8 @@
 #include "files/saved/GameRecords.h"
 #include "menu/MenuGlobal.h"
 #include "menu/screens/DlgMainMenu.h"
+#include "platform/Backend.h"
+#include "platform/Clock.h"
 #include "platform/window/Window.h"
 
 CSectionMenu::CSectionMenu(CMainFrame* parent) : m_pParent(parent) {
@@ -14,6 +16,7 @@ CSectionMenu::CSectionMenu(CMainFrame* parent) : m_pParent(parent) {
     m_pMenuGlobal->Activate(m_pParent);
     m_pMainMenu = new CDlgMainMenu(m_pParent);
     m_nKind = kMenu;
+    m_dwLastTick = platform::GetTickCount();
 }
 
 CSectionMenu::~CSectionMenu() {
@@ -25,6 +28,10 @@ CSectionMenu::~CSectionMenu() {
 
 void CSectionMenu::RunFrame() {
     m_pMenuGlobal->DoFrame();
+    // A desktop's display paces the menus. The headless clock moves only when slept on, so
+    // there a menu frame takes a dive frame's time, and the menus' timers, captions and clips
+    // run in scripted runs as they do on a desktop.
+    if (platform::GetBackend().IsHeadless()) PaceFrame(m_dwLastTick);
     if (m_pMenuGlobal->GetCurrentDialog() != m_pParent) return;
     switch (m_pMainMenu->GetResult()) {
     case 1: g_nSectionState = SECTION_FINISHED; break;

@@ -16,6 +16,7 @@ public:
     CMenuGlobal* m_pMenuGlobal = nullptr;
     CDlgMainMenu* m_pMainMenu = nullptr;
     CMainFrame* m_pParent = nullptr;
+    uint32_t m_dwLastTick = 0; // headless pacing (RunFrame)
 
     static constexpr const char* kSettingsFile = "menuData\\Global.nfo";
 };

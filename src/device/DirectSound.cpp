@@ -60,6 +60,7 @@ CDirectSound::CDirectSound() { GlobalPtr<CDirectSound>::Register(this); }
 
 CDirectSound::~CDirectSound() {
     GlobalPtr<CDirectSound>::Unregister(this);
+    platform::StopWavFileAsync(); // a sound PlaySound started ends with the game's sound
     m_pLoopSound = nullptr;
     while (!m_sounds.empty()) m_sounds.pop_back(); // unmaps, last first
     m_names.clear();

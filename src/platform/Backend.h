@@ -57,6 +57,7 @@ struct RawInput {
     // Set when a key or button goes down and cleared when the game reads the state, so a tap
     // that goes down and up between two reads is still seen as down once.
     uint8_t keysPressed[256] = {};
+    uint64_t keyboardReads = 0; // how often the game has read the keys (ReadKeyboard)
     int mouseDx = 0, mouseDy = 0; // motion since the last TakeMouseMotion
     bool mouseButtons[3] = {};
     bool mouseButtonsPressed[3] = {};

@@ -17,6 +17,7 @@ void ReadKeyboard(uint8_t keys[256]) {
         in.keysPressed[k] = 0;
     }
     keys[0] = 0; // no key has code 0
+    ++in.keyboardReads;
 }
 
 void ReadMouse(DIMOUSESTATE& state) {

@@ -336,8 +336,7 @@ void CModel::BuildVertices() {
         cur = m_ppFrames[static_cast<size_t>(FrameIndex(a))];
         next = m_ppFrames[static_cast<size_t>(FrameIndex(b))];
         m_interpolated.resize(static_cast<size_t>(m_nVertices));
-        for (int v = 0; v < m_nVertices; ++v)
-            m_interpolated[static_cast<size_t>(v)] = (m_vOffset + next[v] * f + cur[v] * (1.0f - f)) * m_fScale;
+        BlendFrames(cur, next, f);
     }
     if (animated)
         FillFaceVertices(0xFFFFFFFF, [&](int vi) { return m_interpolated[static_cast<size_t>(vi)]; });
@@ -345,9 +344,36 @@ void CModel::BuildVertices() {
         FillFaceVertices(0xFFFFFFFF, [&](int vi) { return (m_vOffset + m_pVertices[vi]) * m_fScale; });
 }
 
+void CModel::BlendFrames(const D3DVECTOR* cur, const D3DVECTOR* next, float f) {
+    // (offset + next * f + cur * (1 - f)) * scale, coordinate by coordinate: the operations and
+    // their order are those of the vector operators, four floats at a time (the offset repeats
+    // every three, so three groups of four cover four vertices).
+    static_assert(sizeof(D3DVECTOR) == 3 * sizeof(float));
+    typedef float Float4 __attribute__((vector_size(16)));
+    const float g = 1.0f - f, scale = m_fScale;
+    const D3DVECTOR o = m_vOffset;
+    const Float4 off[3] = {{o.x, o.y, o.z, o.x}, {o.y, o.z, o.x, o.y}, {o.z, o.x, o.y, o.z}};
+    const float* c = &cur[0].x;
+    const float* n = &next[0].x;
+    float* out = &m_interpolated[0].x;
+    const size_t floats = 3 * static_cast<size_t>(m_nVertices);
+    size_t i = 0;
+    for (; i + 12 <= floats; i += 12)
+        for (int k = 0; k < 3; ++k) {
+            Float4 a, b;
+            std::memcpy(&a, n + i + 4 * k, sizeof a);
+            std::memcpy(&b, c + i + 4 * k, sizeof b);
+            const Float4 r = (off[k] + a * f + b * g) * scale;
+            std::memcpy(out + i + 4 * k, &r, sizeof r);
+        }
+    const float off1[3] = {o.x, o.y, o.z};
+    for (; i < floats; ++i) out[i] = (off1[i % 3] + n[i] * f + c[i] * g) * scale;
+}
+
 void CModel::BuildIndex() {
     if (!m_bIndexDirty) return;
     m_bIndexDirty = 0;
+    m_bAttributesStale = 1;
     m_pairVertex.clear();
     m_pairTexCoord.clear();
     m_indices.resize(static_cast<size_t>(m_nFaces) * 3);
@@ -386,10 +412,7 @@ void CModel::FinishVertices() {
         mn.x = std::min(mn.x, v.x), mn.y = std::min(mn.y, v.y), mn.z = std::min(mn.z, v.z);
         mx.x = std::max(mx.x, v.x), mx.y = std::max(mx.y, v.y), mx.z = std::max(mx.z, v.z);
     };
-    const float inf = std::numeric_limits<float>::infinity();
-    m_vDrawnMin = {inf, inf, inf};
-    m_vDrawnMax = {-inf, -inf, -inf};
-    for (const D3DLVERTEX& v : m_drawVertices) grow(m_vDrawnMin, m_vDrawnMax, v);
+    const float inf = kInf;
     // A non-finite corner makes its box unusable, so that block is never left out.
     auto finite = [](const D3DVECTOR& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); };
     if (!UsesBlocks()) return; // the model's own box does the job

@@ -7,7 +7,9 @@
 #include "platform/Math3DTypes.h"
 #include "platform/raster/RasterDevice.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -104,34 +106,49 @@ protected:
     static constexpr int kBlockFaces = 32;
 
     // Fills the drawn vertices with positionOf(vertex index), their texture coordinates and one
-    // diffuse colour, and the boxes the view tests.
+    // diffuse colour, and the boxes the view tests. While the faces stay as they are, only the
+    // positions change: the rest is written once.
     template <class PositionOf>
     void FillFaceVertices(DWORD color, PositionOf positionOf) {
         BuildIndex();
-        m_drawVertices.resize(m_pairVertex.size());
+        const size_t n = m_pairVertex.size();
+        const bool all = m_bAttributesStale || m_drawVertices.size() != n || m_nFillColour != color;
+        m_bAttributesStale = 0;
+        m_nFillColour = color;
+        m_drawVertices.resize(n);
         D3DLVERTEX* out = m_drawVertices.data();
-        for (size_t i = 0; i < m_pairVertex.size(); ++i, ++out) {
+        D3DVECTOR mn = {kInf, kInf, kInf}, mx = {-kInf, -kInf, -kInf};
+        for (size_t i = 0; i < n; ++i, ++out) {
             const D3DVECTOR p = positionOf(m_pairVertex[i]);
             out->x = p.x;
             out->y = p.y;
             out->z = p.z;
-            out->dwReserved = 0;
-            out->color = color;
-            out->specular = 0xFF000000;
-            const textureCoords& t = m_pTexCoords[m_pairTexCoord[i]];
-            out->tu = t.u;
-            out->tv = t.v;
+            mn.x = std::min(mn.x, p.x), mn.y = std::min(mn.y, p.y), mn.z = std::min(mn.z, p.z);
+            mx.x = std::max(mx.x, p.x), mx.y = std::max(mx.y, p.y), mx.z = std::max(mx.z, p.z);
+            if (all) {
+                out->dwReserved = 0;
+                out->color = color;
+                out->specular = 0xFF000000;
+                const textureCoords& t = m_pTexCoords[m_pairTexCoord[i]];
+                out->tu = t.u;
+                out->tv = t.v;
+            }
         }
+        m_vDrawnMin = mn;
+        m_vDrawnMax = mx;
         FinishVertices();
     }
     // The distinct corners, the indices and the blocks, when the faces have changed.
     void BuildIndex();
-    // The boxes of the blocks and of the whole model from the drawn vertices.
+    // The boxes of the blocks from the drawn vertices.
     void FinishVertices();
+    static constexpr float kInf = std::numeric_limits<float>::infinity();
     // Blocks are tested one by one in static models of more than one; an animated model (whose
     // boxes would change every frame) is tested whole.
     bool UsesBlocks() const { return m_blocks.size() > 1 && m_nFrames <= 1; }
 
+    // m_interpolated: the vertices between frames cur and next at f (0: cur), offset and scaled.
+    void BlendFrames(const D3DVECTOR* cur, const D3DVECTOR* next, float f);
     // Frame index wrapped into the frames there are.
     int FrameIndex(int i) const;
     void ReleaseTextures();
@@ -155,6 +172,8 @@ protected:
     std::vector<uint32_t> m_visibleIndices; // the indices of the blocks in view, for one draw
     D3DVECTOR m_vDrawnMin, m_vDrawnMax;
     int32_t m_bIndexDirty = 1;
+    int32_t m_bAttributesStale = 1; // the drawn vertices' coordinates and colour are to be written
+    DWORD m_nFillColour = 0;
     D3DVECTOR m_vOffset;
     std::vector<std::string> m_frameNames;
     int32_t m_bPrepared = 0;

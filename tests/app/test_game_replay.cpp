@@ -17,6 +17,7 @@ class GameReplay : public GamePilot {
 protected:
     void SetUp() override {
         std::filesystem::remove_all(Content().file("save"));
+        RemoveDialogData();
         Start(-1);
     }
     void TearDown() override {
@@ -78,6 +79,7 @@ TEST_F(GameReplay, FromTheFirstFrameToASavedCampaignAndQuit) {
     // The program from the same start, with the pilot's input.
     TearDown();
     std::filesystem::remove(Content().file("game.rec"));
+    RemoveDialogData();
     testutil::TempDir settings;
     ASSERT_EQ(Replay("--frames " + std::to_string(frames) + " --shot " + std::to_string(frames - 1) + "=" +
                          settings.file("late.png"),

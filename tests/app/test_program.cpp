@@ -5,10 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <thread>
+
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -22,14 +31,6 @@ int runProgram(const std::string& args, const std::string& output = "/dev/null",
 // A game root with the folders the program looks for before it starts.
 void makeContentFolders(const testutil::TempDir& root) {
     for (const char* f : {"Terrain", "data", "Sounds"}) std::filesystem::create_directories(root.file(f));
-}
-
-// A first start writes the screens' dialog data files. A screen built from its template flips
-// the display once more, which shifts the scripted frames against the screens: scripts that
-// type run on a game started once before.
-bool writeDialogData(const testutil::TempDir& root) {
-    return runProgram("--headless --frames 3 --root " + root.str(), "/dev/null",
-                      "MARROWFIN_CONFIG_DIR=" + root.file("first")) == 0;
 }
 
 } // namespace
@@ -50,7 +51,8 @@ TEST(Program, HeadlessRunEndsAfterItsFramesAndWritesThePicture) {
     EXPECT_GT(lit, 1000u);
 }
 
-// Typed keys only: a name for the first diver (A, N, N), Enter on the new-diver screen, the
+// Typed keys only, on a first start (each screen is built from its template and shows one
+// picture more): a name for the first diver (A, N, N), Enter on the new-diver screen, the
 // diver selection, the main menu ("Play") and the play menu (the campaign): the dive at the
 // first location loads, and the diver is stored and current.
 constexpr const char* kKeysToADive =
@@ -62,7 +64,6 @@ TEST(Program, KeysAloneMakeADiverAndLeaveTheMenusForADive) {
     testutil::TempDir root;
     makeContentFolders(root);
     root.write("in.txt", kKeysToADive);
-    ASSERT_TRUE(writeDialogData(root));
     const std::string log = root.file("out.txt");
     // Settings of its own, so that no diver is there before.
     ASSERT_EQ(runProgram("--headless --verbose --frames 60 --root " + root.str() + " --input " + root.file("in.txt"), log,
@@ -84,13 +85,67 @@ TEST(Program, ClickingQuitOnTheMainMenuAndYesEndsTheGame) {
     root.write("in.txt", std::string(kKeysToADive).substr(0, std::string(kKeysToADive).find("25 key")) +
                              "23 mouse 0 396\n24 button 0 down\n25 button 0 up\n"
                              "27 mouse 480 0\n28 button 0 down\n29 button 0 up\n");
-    ASSERT_TRUE(writeDialogData(root));
     const std::string shot = root.file("late.png");
     ASSERT_EQ(runProgram("--headless --frames 100 --root " + root.str() + " --input " + root.file("in.txt") +
                              " --shot 60=" + shot,
                          "/dev/null", "MARROWFIN_CONFIG_DIR=" + root.str()),
               0);
     EXPECT_FALSE(std::filesystem::exists(shot)); // the game had ended before frame 60
+}
+
+// With a window (SDL's dummy video driver), SIGTERM and SIGINT end the game as its close
+// button does: exit code 0 and the records written on the way out. Also when the game was
+// started with SIGINT ignored, as a script's background job is.
+TEST(Program, InterruptAndTerminateEndTheWindowedGameNormally) {
+    struct Case {
+        int signal;
+        bool startIgnored;
+    };
+    for (const Case c : {Case{SIGTERM, false}, Case{SIGINT, false}, Case{SIGINT, true}}) {
+        SCOPED_TRACE(std::string(strsignal(c.signal)) + (c.startIgnored ? ", started ignored" : ""));
+        testutil::TempDir root;
+        makeContentFolders(root);
+        const std::string binary = std::string(MF_BINARY_DIR) + "/marrowfin", dir = root.str();
+        std::vector<std::string> env = {"SDL_VIDEODRIVER=dummy", "MARROWFIN_NOSOUND=1"};
+        for (char** e = environ; *e; ++e)
+            if (std::string(*e).rfind("SDL_", 0) != 0 && std::string(*e).rfind("DISPLAY=", 0) != 0) env.push_back(*e);
+        std::vector<char*> envp;
+        for (std::string& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        const char* argv[] = {binary.c_str(), "--root", dir.c_str(), nullptr};
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            signal(c.signal, c.startIgnored ? SIG_IGN : SIG_DFL);
+            const int quiet = open("/dev/null", O_WRONLY);
+            if (quiet >= 0) dup2(quiet, 2);
+            execve(argv[0], const_cast<char* const*>(argv), envp.data());
+            _exit(127);
+        }
+        // The main menu's screen file is written once the menus run.
+        int status = 0;
+        bool ended = false;
+        auto waitFor = [&](auto done) {
+            for (int i = 0; i < 200 && !done(); ++i) {
+                if (waitpid(pid, &status, WNOHANG) == pid) {
+                    ended = true;
+                    return;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        };
+        waitFor([&] { return std::filesystem::exists(root.file("data/0114.dlg")); });
+        ASSERT_FALSE(ended) << "the game ended before the signal";
+        kill(pid, c.signal);
+        waitFor([] { return false; });
+        if (!ended) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+        EXPECT_TRUE(ended) << "the game went on after the signal";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_TRUE(std::filesystem::exists(root.file("game.rec")));
+    }
 }
 
 TEST(Program, BadOptionsAndRootsEndWithAPlainMessage) {

@@ -17,15 +17,20 @@ namespace {
 
 using namespace worldtest;
 
-// The shared world root with the menu's files added.
+// A copy of the shared world root with the menu's files added; the shared root itself stays
+// as the world's generators left it.
 const testutil::TempDir& MenuRoot() {
-    static const testutil::TempDir* dir = [] {
-        const testutil::TempDir* d = &Root();
-        content::Output out(d->str());
-        content::RunGenerators(out, 1, {"menu", "clips"});
-        return d;
+    static const testutil::TempDir dir;
+    static const bool made = [] {
+        testutil::SharedContent("menu", dir.path(), [](const std::filesystem::path& d) {
+            MakeWorld(d);
+            content::Output out(d.string());
+            content::RunGenerators(out, 1, {"menu", "clips"});
+        });
+        return true;
     }();
-    return *dir;
+    (void)made;
+    return dir;
 }
 
 std::string String(UINT id) {

@@ -15,6 +15,7 @@
 #include "platform/fs/Settings.h"
 #include "scene/Model.h"
 #include "scene/RenderEngine.h"
+#include "support/SharedContent.h"
 #include "support/TestUtil.h"
 #include "world/FishAI.h"
 #include "content/lib/world/Locations.h"
@@ -41,13 +42,20 @@ inline const std::vector<std::string>& Groups() {
     return groups;
 }
 
-// The generated root (seed 1), made on first use and kept for the whole test program.
+// Fills an empty folder with the world's generated content (seed 1).
+inline void MakeWorld(const std::filesystem::path& into) {
+    testutil::SharedContent("world", into, [](const std::filesystem::path& dir) {
+        content::Output out(dir.string());
+        content::RunGenerators(out, 1, Groups());
+    });
+}
+
+// The generated root, made on first use and kept for the whole test program.
 inline const testutil::TempDir& Root() {
     // A static object, not a leaked one, so the folder goes when the program ends.
     static const testutil::TempDir dir;
     static const bool made = [] {
-        content::Output out(dir.str());
-        content::RunGenerators(out, 1, Groups());
+        MakeWorld(dir.path());
         return true;
     }();
     (void)made;

@@ -120,6 +120,28 @@ TEST_F(InputTest, TapsWithinOneFrameAreSeenOnce) {
     EXPECT_EQ(m.rgbButtons[0], 0);
 }
 
+// A tick that shows several pictures (a fade, a screen built from its template) and a loop
+// that pumps before each message it dispatches: the frames' key changes still reach one poll
+// each, so a letter typed twice gives two presses.
+TEST_F(InputTest, FramesShownAtOnceStillGiveEachPollOneFramesKeys) {
+    Script("1 key 49 down\n2 key 49 up\n3 key 49 down\n4 key 49 up\n5 key 30 down\n5 key 30 up\n"
+           "6 key 31 down\n");
+    uint16_t px = 0;
+    for (int i = 0; i < 6; ++i) hb->Present(&px, 1, 1, 1);
+    std::vector<std::pair<UINT, int>> seen;
+    for (int poll = 0; poll < 8; ++poll) {
+        std::vector<Event> events;
+        for (int pump = 0; pump < 3; ++pump) hb->PumpEvents(events);
+        di->Poll();
+        const MSG m = di->GetKeyMessage();
+        if (m.message) seen.emplace_back(m.message, static_cast<int>(m.lParam & 0xFF));
+    }
+    const std::vector<std::pair<UINT, int>> want = {{WM_KEYDOWN, 49}, {WM_KEYUP, 49}, {WM_KEYDOWN, 49},
+                                                    {WM_KEYUP, 49},   {WM_KEYDOWN, 30}, {WM_KEYUP, 30},
+                                                    {WM_KEYDOWN, 31}};
+    EXPECT_EQ(seen, want);
+}
+
 TEST_F(InputTest, DefaultTableBindsItsKeys) {
     ASSERT_EQ(g_nActionCount, 20);
     for (int r = 0; r < g_nActionCount; ++r)

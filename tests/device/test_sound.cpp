@@ -343,6 +343,11 @@ TEST_F(SoundTest, PlaySoundPlaysOneFileAndPurges) {
     EXPECT_FALSE(platform::IsWavFileAsyncPlaying());
     EXPECT_EQ(render(4)[0], 0);
     EXPECT_FALSE(PlaySound("none.wav", nullptr, SND_ASYNC));
+    // A sound still playing when the sound service goes (the game ends) stops with it.
+    EXPECT_TRUE(PlaySound("click.wav", nullptr, SND_ASYNC));
+    sound.reset();
+    EXPECT_FALSE(platform::IsWavFileAsyncPlaying());
+    EXPECT_EQ(render(4)[0], 0);
 }
 
 } // namespace

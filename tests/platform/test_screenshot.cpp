@@ -44,6 +44,7 @@ TEST(Screenshot, F12SavesThePictureShown) {
     const uint16_t pixels[1] = {0x001F};
     for (int i = 0; i < 2; ++i) {
         b.Present(pixels, 1, 1, 1);
+        b.Input().keyboardReads += 2; // the game reads the keys (a tap takes two reads)
         b.PumpEvents(events);
     }
     platform::fs::CurrentFolders().screenshots.clear();

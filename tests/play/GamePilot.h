@@ -29,6 +29,8 @@
 #include "world/GameFish.h"
 #include "world/Level.h"
 
+#include "support/SharedContent.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -46,8 +48,10 @@ inline testutil::TempDir& Content() {
     // A static object, not a leaked one, so the folder goes when the program ends.
     static testutil::TempDir dir;
     static const bool made = [] {
-        content::Output out(dir.str());
-        content::RunGenerators(out, 1, {});
+        testutil::SharedContent("all", dir.path(), [](const std::filesystem::path& d) {
+            content::Output out(d.string());
+            content::RunGenerators(out, 1, {});
+        });
         return true;
     }();
     (void)made;
@@ -215,6 +219,13 @@ protected:
         return -1;
     }
 
+    // Removes the screens' dialog data files from the content. A screen built from its template
+    // shows one picture more, which moves the scripted frames against the game's ticks (and the
+    // clock the menus run by), so a pilot and its replay start with the same files.
+    static void RemoveDialogData() {
+        for (const auto& e : std::filesystem::directory_iterator(Content().path() / "data"))
+            if (e.path().extension() == ".dlg") std::filesystem::remove(e.path());
+    }
     // Replays the script in the built program on the content; returns its exit code and leaves
     // its output in out.txt of the settings folder.
     int Replay(const std::string& args, const testutil::TempDir& settings) {

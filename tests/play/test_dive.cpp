@@ -48,8 +48,7 @@ struct Dive {
     CDiver* diver = nullptr;
 
     Dive() {
-        content::Output out(root.str());
-        content::RunGenerators(out, 1, {"world", "pictures"});
+        worldtest::MakeWorld(root.path());
         game = std::make_unique<worldtest::Game>(root.path());
         sound = std::make_unique<CDirectSound>();
         g_profile = diverProfile{}; // male, skill 0: the breath factor 4

@@ -11,7 +11,10 @@ namespace {
 
 class DiveReplay : public GamePilot {
 protected:
-    void SetUp() override { Start(0); }
+    void SetUp() override {
+        RemoveDialogData();
+        Start(0);
+    }
 };
 
 } // namespace
@@ -32,6 +35,7 @@ TEST_F(DiveReplay, KeysAloneLandAFishThatTheReplayRecordsToo) {
     // The program replays the keys from the same start and writes the same fish to game.rec.
     TearDown();
     std::filesystem::remove(Content().file("game.rec"));
+    RemoveDialogData();
     testutil::TempDir settings;
     ASSERT_EQ(Replay("--dive 0 --frames " + std::to_string(frames), settings), 0)
         << testutil::readFile(settings.file("out.txt"));

@@ -2,7 +2,6 @@
 
 #include "files/MgrFile.h"
 #include "menu/MenuGlobal.h"
-#include "platform/Backend.h"
 #include "platform/Clock.h"
 #include "platform/video/Video.h"
 
@@ -38,9 +37,8 @@ bool CCtrlAVI::OpenClip(const std::string& strFile) {
     const std::string path = GlobalPtr<CMgrFile>::Get()->FindFile(strFile);
     if (path.empty()) return false;
     auto clip = std::make_unique<platform::VideoClip>();
-    // Pictures come at the clip's own rate, however fast the menu draws. The headless game's
-    // clock stands still in the menus, so there each drawn frame takes the next picture.
-    if (!platform::GetBackend().IsHeadless()) clip->SetClock([] { return platform::GetTickCount(); });
+    // Pictures come at the clip's own rate, however fast the menu draws.
+    clip->SetClock([] { return platform::GetTickCount(); });
     if (!clip->OpenGameFile(path)) return false;
     m_pClip = std::move(clip);
     return true;

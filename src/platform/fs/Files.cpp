@@ -119,17 +119,23 @@ std::string HostPath(std::string_view gameName) {
         return resolveFrom(cur, true, name, 2);
     }
     const bool absolute = !name.empty() && name[0] == '/';
-    std::string here = resolveFrom("", absolute, name, 0);
-    if (readThroughRoots().empty() || hostExists(here)) return here;
     // What the working folder lacks is read from the content folders behind it, whether the
-    // name is relative or starts with the working folder's own path.
-    std::string rel = name;
-    if (absolute) {
-        const std::string& front = readThroughFront();
-        if (front.empty() || name.compare(0, front.size(), front) != 0) return here;
-        rel = name.substr(front.size());
+    // name is relative or starts with the working folder's own path. That path is matched
+    // ignoring case (the file manager's folders are the working folder's path lower-cased),
+    // and what follows it is found from the working folder itself, so a folder whose name
+    // differs only in case elsewhere on the way is never taken for it.
+    const std::string& front = readThroughFront();
+    if (absolute && !front.empty() && name.size() >= front.size() &&
+        EqualsNoCase(std::string_view(name).substr(0, front.size()), front)) {
+        const std::string rel = name.substr(front.size());
+        std::string here = resolveFrom(front.substr(0, front.size() - 1), true, rel, 0);
+        if (hostExists(here)) return here;
+        std::string there = findBehind(rel);
+        return there.empty() ? here : there;
     }
-    std::string there = findBehind(rel);
+    std::string here = resolveFrom("", absolute, name, 0);
+    if (readThroughRoots().empty() || absolute || hostExists(here)) return here;
+    std::string there = findBehind(name);
     return there.empty() ? here : there;
 }
 

@@ -27,13 +27,18 @@ void HeadlessBackend::PumpEvents(std::vector<Event>& out) {
         e.active = true;
         out.push_back(e);
     }
-    // One script frame's events per pump: a tick that presents several pictures (a fade)
-    // still sees each scripted frame's key changes on its own.
+    // One script frame's events per pump, and input only once the game has read the input
+    // given before: a tick that presents several pictures (a fade, a screen built from its
+    // template) or a loop that pumps between messages still gives each scripted frame's key
+    // changes to a poll of their own, so none is merged away.
+    if (m_input.keyboardReads < m_readsWanted) return;
     const uint64_t group = m_script.empty() ? 0 : m_script.begin()->first;
     while (!m_script.empty() && m_script.begin()->first <= m_frames &&
            m_script.begin()->first == group) {
         Event e = m_script.begin()->second;
         m_script.erase(m_script.begin());
+        if (e.type != Event::Type::Activate && e.type != Event::Type::Quit)
+            m_readsWanted = m_input.keyboardReads + 1;
         switch (e.type) {
         case Event::Type::Key:
             m_input.SetKey(e.key, e.down);
@@ -67,6 +72,9 @@ void HeadlessBackend::PumpEvents(std::vector<Event>& out) {
         }
         out.push_back(e);
     }
+    // A key that went down and up in this frame is read as down once, then as up: two reads.
+    for (int k = 0; k < 256; ++k)
+        if (m_input.keysPressed[k] && !m_input.keys[k]) m_readsWanted = m_input.keyboardReads + 2;
 }
 
 void HeadlessBackend::Present(const uint16_t* pixels, int width, int height, int pitch) {

@@ -45,7 +45,8 @@ public:
     void UnlockAudio() override {}
 
     // Scripted input: the event is delivered by the first pump after `frame` frames have been
-    // presented (frame 0: before the first picture), one frame number's events per pump.
+    // presented (frame 0: before the first picture), one frame number's events per pump; after
+    // keys, mouse or joystick events the next frame's wait until the keyboard has been read.
     void Script(uint64_t frame, const Event& e) { m_script.emplace(frame, e); }
     // Reads a script file; each line: FRAME key DIK down|up | FRAME mouse DX DY |
     // FRAME button N down|up | FRAME activate 0|1 | FRAME quit | FRAME joy attach 0|1 |
@@ -72,6 +73,7 @@ private:
     bool m_window = false;
     bool m_fullscreen = false;
     bool m_sentActivate = false;
+    uint64_t m_readsWanted = 0; // RawInput::keyboardReads before the next input is given
     std::string m_title;
     RawInput m_input;
     std::multimap<uint64_t, Event> m_script;

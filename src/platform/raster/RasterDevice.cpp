@@ -300,23 +300,31 @@ struct FlatColour {
     bool have = false;
 };
 
-// One triangle of vertices src[i0], src[i1], src[i2], whose outcodes and screen positions are
-// oc[i] and scr[i].
-inline void DrawTriangle(DrawPlan& p, FlatColour& fc, const D3DLVERTEX* src, const uint16_t* oc,
-                         const RasterScreenVertex* scr, int i0, int i1, int i2) {
-    DrawCtx& c = p.c;
+// Whether triangle i0, i1, i2 (outcodes oc[i], screen positions scr[i]) may draw anything: not
+// with a bad corner, nor wholly outside one plane; one that needs no clipping (no plane in clip)
+// not as a back face or edge-on either (Setup's own test, done before any set-up), and its
+// corners come back clockwise. Inlined into the draw loops, so that most of what is dropped
+// costs no call.
+inline bool Visible(const DrawCtx& c, const uint16_t* oc, const RasterScreenVertex* scr, int i0, int& i1, int& i2,
+                    uint16_t& clip) {
     const uint16_t o0 = oc[i0], o1 = oc[i1], o2 = oc[i2];
-    if ((o0 | o1 | o2) & kBad) return;
-    if (o0 & o1 & o2) return; // wholly outside one plane
-    const bool clip = ((o0 | o1 | o2) & kNeedsClip) != 0;
-    if (!clip) {
-        // Back faces and edge-on triangles go before any set-up (Setup's own test, done early).
-        const RasterScreenVertex &a = scr[i0], &b = scr[i1], &d = scr[i2];
-        const int64_t area = static_cast<int64_t>(b.fx - a.fx) * (d.fy - a.fy) -
-                             static_cast<int64_t>(d.fx - a.fx) * (b.fy - a.fy);
-        if (area == 0 || (area < 0 ? c.cull == D3DCULL_CCW : c.cull == D3DCULL_CW)) return;
-    }
+    if ((o0 | o1 | o2) & kBad) return false;
+    if (o0 & o1 & o2) return false;
+    clip = (o0 | o1 | o2) & kNeedsClip;
+    if (clip) return true;
+    const RasterScreenVertex &a = scr[i0], &b = scr[i1], &d = scr[i2];
+    const int64_t area =
+        static_cast<int64_t>(b.fx - a.fx) * (d.fy - a.fy) - static_cast<int64_t>(d.fx - a.fx) * (b.fy - a.fy);
+    if (area == 0 || (area < 0 ? c.cull == D3DCULL_CCW : c.cull == D3DCULL_CW)) return false;
+    if (area < 0) std::swap(i1, i2);
+    return true;
+}
 
+// One triangle that Visible kept, of vertices src[i0], src[i1], src[i2], with the planes it
+// must be clipped against.
+void DrawTriangle(DrawPlan& p, FlatColour& fc, const D3DLVERTEX* src, const RasterScreenVertex* scr, int i0, int i1,
+                  int i2, uint16_t clip) {
+    DrawCtx& c = p.c;
     // Flat colour: the three corners agree, so no colour needs interpolating.
     const DWORD d0 = src[i0].color;
     const bool sameColour = d0 == src[i1].color && d0 == src[i2].color;
@@ -348,14 +356,14 @@ inline void DrawTriangle(DrawPlan& p, FlatColour& fc, const D3DLVERTEX* src, con
         ScreenVert a = Corner(scr[i0], src[i0], shade, uShift, vShift);
         ScreenVert b = Corner(scr[i1], src[i1], shade, uShift, vShift);
         ScreenVert d = Corner(scr[i2], src[i2], shade, uShift, vShift);
-        if (Setup(c, &a, &b, &d, shade, s)) {
+        if (SetupClockwise(c, &a, &b, &d, shade, s)) {
             ++c.stats->trianglesDrawn;
             fn(c, s);
         }
         return;
     }
     RasterClipVertex poly[16] = {ToClip(src[i0], p.m), ToClip(src[i1], p.m), ToClip(src[i2], p.m)};
-    int n = ClipPolygon(poly, 3, static_cast<uint16_t>((o0 | o1 | o2) & kNeedsClip), c);
+    int n = ClipPolygon(poly, 3, clip, c);
     if (n < 3) return;
     ScreenVert sv[16];
     for (int k = 0; k < n; ++k)
@@ -425,6 +433,7 @@ HRESULT RasterDevice::PlanDraw(DrawPlan& p, bool& drawable) {
     c.limT = static_cast<float>(vp.dwY) - 2 * kGuardPixels;
     c.limB = static_cast<float>(vp.dwY + vp.dwHeight) + 2 * kGuardPixels;
     c.cull = m_renderStates[D3DRENDERSTATE_CULLMODE];
+    c.tinyCover = m_bShortcuts;
     c.stats = &m_stats;
 
     int zm = kZOff;
@@ -510,7 +519,9 @@ HRESULT RasterDevice::DrawPrimitive(DWORD type, DWORD fvf, const void* vertices,
         for (int tri = t0; tri < t1; ++tri) {
             int i0, i1, i2;
             Corners(type, tri, i0, i1, i2);
-            DrawTriangle(p, fc, src + base, oc, scr, i0 - base, i1 - base, i2 - base);
+            i0 -= base, i1 -= base, i2 -= base;
+            uint16_t clip;
+            if (Visible(p.c, oc, scr, i0, i1, i2, clip)) DrawTriangle(p, fc, src + base, scr, i0, i1, i2, clip);
         }
     }
     return D3D_OK;
@@ -545,19 +556,27 @@ HRESULT RasterDevice::DrawIndexedPrimitive(DWORD type, const uint32_t* indices, 
         m_bIndexedKnown = true;
         m_indexedMatrix = p.m;
         m_indexedViewport = vp;
-        if (m_indexedStamp.size() < m_nIndexed) m_indexedStamp.resize(m_nIndexed, 0);
+        if (m_indexedStamp.size() <= m_nIndexed) m_indexedStamp.resize(m_nIndexed + 1, 0);
         if (m_indexedOutcodes.size() < m_nIndexed) m_indexedOutcodes.resize(m_nIndexed);
         if (m_indexedScreen.size() < m_nIndexed) m_indexedScreen.resize(m_nIndexed);
         if (++m_nIndexedGeneration == 0) {
             std::fill(m_indexedStamp.begin(), m_indexedStamp.end(), 0);
             m_nIndexedGeneration = 1;
         }
+        m_bIndexedAll = false;
     }
     const uint32_t gen = m_nIndexedGeneration;
     uint32_t* const stamp = m_indexedStamp.data();
     uint16_t* const oc = m_indexedOutcodes.data();
     RasterScreenVertex* const scr = m_indexedScreen.data();
     const DWORD nv = m_nIndexed;
+    stamp[nv] = gen; // an index past the vertices meets this stamp and is never transformed
+    // A draw of at least four indices a vertex (a whole model: its vertices are used some six
+    // times each) has every vertex transformed at once, in order, and no first use looked for.
+    if (!m_bIndexedAll && count >= 4 * static_cast<uint64_t>(nv)) {
+        TransformVertices(m_pIndexed, static_cast<int>(nv), p.m, p.c, oc, scr);
+        m_bIndexedAll = true;
+    }
 
     // In chunks of triangles: the new vertices of a chunk are transformed together, then its
     // triangles drawn. A triangle with a corner past the vertices is left out.
@@ -572,21 +591,25 @@ HRESULT RasterDevice::DrawIndexedPrimitive(DWORD type, const uint32_t* indices, 
         const int t1 = std::min(nTris, t0 + chunkTris);
         const DWORD first = list ? static_cast<DWORD>(3 * t0) : 0;
         const DWORD last = list ? static_cast<DWORD>(3 * t1) : count;
-        int n = 0;
-        for (DWORD k = first; k < last; ++k) {
-            const uint32_t v = indices[k];
-            if (v < nv && stamp[v] != gen) {
+        if (!m_bIndexedAll) {
+            // Without a branch: a vertex's first use is as likely as not, so a branch would miss.
+            int n = 0;
+            for (DWORD k = first; k < last; ++k) {
+                const uint32_t v = std::min<uint32_t>(indices[k], nv);
+                todo[n] = v;
+                n += stamp[v] != gen;
                 stamp[v] = gen;
-                todo[n++] = v;
             }
+            TransformIndexed(m_pIndexed, todo, n, p.m, p.c, oc, scr);
         }
-        TransformIndexed(m_pIndexed, todo, n, p.m, p.c, oc, scr);
         for (int tri = t0; tri < t1; ++tri) {
             int i0, i1, i2;
             Corners(type, tri, i0, i1, i2);
             const uint32_t v0 = indices[i0], v1 = indices[i1], v2 = indices[i2];
             if (v0 >= nv || v1 >= nv || v2 >= nv) continue;
-            DrawTriangle(p, fc, m_pIndexed, oc, scr, static_cast<int>(v0), static_cast<int>(v1), static_cast<int>(v2));
+            i0 = static_cast<int>(v0), i1 = static_cast<int>(v1), i2 = static_cast<int>(v2);
+            uint16_t clip;
+            if (Visible(p.c, oc, scr, i0, i1, i2, clip)) DrawTriangle(p, fc, m_pIndexed, scr, i0, i1, i2, clip);
         }
     }
     return D3D_OK;

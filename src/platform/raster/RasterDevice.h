@@ -264,6 +264,10 @@ public:
     // side of the view volume, so that none of the triangles it holds would draw anything.
     bool IsBoxOutside(const D3DVECTOR& min, const D3DVECTOR& max) const;
 
+    // Off: every triangle takes the general set-up, none the shortcuts for small ones (for
+    // comparing the two; the pixels are the same).
+    void SetSetupShortcuts(bool on) { m_bShortcuts = on; }
+
     RenderTarget Target() const { return m_target ? m_target() : RenderTarget{}; }
     const RasterStats& Stats() const { return m_stats; }
     void ResetStats() { m_stats = {}; }
@@ -280,6 +284,7 @@ private:
     RenderTargetSource m_target;
     RenderTarget m_sceneTarget;
     bool m_bInScene = false;
+    bool m_bShortcuts = true;
     RasterViewport* m_pViewport = nullptr;
     std::vector<RasterViewport*> m_viewports;
     RasterTexture* m_pTexture = nullptr;
@@ -298,7 +303,9 @@ private:
     D3DMATRIX m_indexedMatrix;
     D3DVIEWPORT2 m_indexedViewport;
     uint32_t m_nIndexedGeneration = 0;
-    std::vector<uint32_t> m_indexedStamp; // a vertex is transformed when its stamp is the generation
+    bool m_bIndexedAll = false; // every vertex is transformed in this generation
+    std::vector<uint32_t> m_indexedStamp; // a vertex is transformed when its stamp is the generation;
+                                          // one more stamp for the indices past the vertices
     std::vector<uint16_t> m_indexedOutcodes;
     std::vector<RasterScreenVertex> m_indexedScreen;
     std::vector<uint32_t> m_todo;

@@ -82,6 +82,7 @@ enum : uint16_t {
 constexpr uint16_t kNeedsClip = kOutNear | kOutFar | kGuardLeft | kGuardRight | kGuardBottom | kGuardTop | kOutW;
 constexpr float kGuardPixels = 4096.0f;
 constexpr float kMinW = 1e-5f;
+constexpr int kTinyRows = 8; // the most rows of a box whose centres are tested one by one
 
 struct DrawCtx {
     uint16_t* color = nullptr;
@@ -95,6 +96,7 @@ struct DrawCtx {
     float gL = 0, gR = 0, gB = 0, gT = 0;
     float limL = 0, limR = 0, limT = 0, limB = 0; // where a clipped corner may land, in pixels
     DWORD cull = D3DCULL_CCW;
+    bool tinyCover = true; // small triangles have their pixel centres tested before the set-up
     // texture
     const uint16_t* tex = nullptr;
     int texPitch = 0, texW = 1, texH = 1;
@@ -133,9 +135,13 @@ struct EdgeWalk {
 };
 
 // Each edge's walker bounds a row from the left (q + offLeft) and from the right
-// (q + offRight); the offset of the side an edge does not bound is far beyond any column.
+// (q + offRight); the offset of the side an edge does not bound is far beyond any column. A
+// small triangle (tiny) has instead the columns it covers in each row, from xmin, one bit each
+// (its walkers are zero).
 struct TriSetup {
     int xmin, xmax, ymin, ymax;
+    bool tiny;
+    uint8_t rowBits[kTinyRows];
     EdgeWalk walk[3];
     int64_t offLeft[3], offRight[3];
     float refX, refY;
@@ -189,6 +195,9 @@ inline EdgeWalk MakeWalk(int64_t n, int64_t step, int64_t div) {
 // right edge (sx < 0) c <= floor(e / -sx); a horizontal edge admits whole rows or none.
 bool Setup(const DrawCtx& c, const ScreenVert* v0, const ScreenVert* v1, const ScreenVert* v2,
            bool shade, TriSetup& s);
+// The same for corners known to run clockwise on the screen (a positive area), culling done.
+bool SetupClockwise(const DrawCtx& c, const ScreenVert* v0, const ScreenVert* v1, const ScreenVert* v2, bool shade,
+                    TriSetup& s);
 
 // One span's attributes at its first pixel and their steps along x.
 struct Span {
@@ -276,21 +285,114 @@ void SpanPixels(const DrawCtx& c, const Span& p, int i, int n) {
 
 #if defined(__SSE2__)
 inline __m128 Clamp4(__m128 v, __m128 lo, __m128 hi) { return _mm_min_ps(_mm_max_ps(v, lo), hi); }
+
+// The colour arithmetic of eight pixels in 16-bit lanes, shared by the SSE2 and AVX2 blocks.
+
+// (a * b) >> 8 of 16-bit lanes whose product may need 17 bits.
+inline __m128i MulShift8(__m128i a, __m128i b) {
+    return _mm_or_si128(_mm_slli_epi16(_mm_mulhi_epu16(a, b), 8), _mm_srli_epi16(_mm_mullo_epi16(a, b), 8));
+}
+
+// Channels of 5-6-5 pixels in 16-bit lanes.
+struct Rgb16 {
+    __m128i r, g, b;
+    explicit Rgb16(__m128i px)
+        : r(_mm_srli_epi16(px, 11)), g(_mm_and_si128(_mm_srli_epi16(px, 5), _mm_set1_epi16(63))),
+          b(_mm_and_si128(px, _mm_set1_epi16(31))) {}
+};
+
+// Sum of weighted channels plus the dither, >> 8, packed: the lanes of Spread/Pack.
+inline __m128i Mix2(const Rgb16& a, __m128i wa, const Rgb16& b, __m128i wb, __m128i dith) {
+    auto ch = [&](__m128i x, __m128i y) {
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(x, wa), _mm_mullo_epi16(y, wb)), dith), 8);
+    };
+    return _mm_or_si128(_mm_or_si128(_mm_slli_epi16(ch(a.r, b.r), 11), _mm_slli_epi16(ch(a.g, b.g), 5)), ch(a.b, b.b));
+}
+inline __m128i Mix3(const Rgb16& a, __m128i wa, const Rgb16& b, __m128i wb, const Rgb16& d, __m128i wd, __m128i dith) {
+    auto ch = [&](__m128i x, __m128i y, __m128i z) {
+        __m128i s = _mm_add_epi16(_mm_mullo_epi16(x, wa), _mm_mullo_epi16(y, wb));
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(s, _mm_mullo_epi16(z, wd)), dith), 8);
+    };
+    return _mm_or_si128(_mm_or_si128(_mm_slli_epi16(ch(a.r, b.r, d.r), 11), _mm_slli_epi16(ch(a.g, b.g, d.g), 5)),
+                        ch(a.b, b.b, d.b));
+}
+
+// Dither values of one row in 16-bit lanes, repeated so that eight may start at any column.
+struct DitherRows16 {
+    alignas(16) int16_t ordered[4][12]{};
+    alignas(16) int16_t round[4][12]{};
+    constexpr DitherRows16() {
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 12; ++x) {
+                ordered[y][x] = static_cast<int16_t>(kDither.ordered[y * 4 + (x & 3)] & 0xFFFF);
+                round[y][x] = static_cast<int16_t>(kDither.round[y * 4 + (x & 3)] & 0xFFFF);
+            }
+    }
+};
+inline constexpr DitherRows16 kDither16;
+
+// What the block loops take from the draw constants, in locals (the vector stores may alias
+// any memory, so nothing is reloaded), with the colour constants in 16-bit lanes; and the
+// colour of eight pixels from their source colours, the pixels under them, their fog factors
+// (0..256; with FOG) and dither.
+struct BlockConsts {
+    uint16_t* color;
+    uint16_t* zbuf;
+    std::ptrdiff_t colorPitch, zPitch;
+    int scX1;
+    const uint16_t* tex;
+    const int16_t (*dither)[12];
+    bool keyed;
+    __m128i key16, flatW, invFlatW, flat16;
+    Rgb16 fogC;
+    explicit BlockConsts(const DrawCtx& c)
+        : color(c.color), zbuf(c.zbuf), colorPitch(c.colorPitch), zPitch(c.zPitch), scX1(c.scX1), tex(c.tex),
+          dither(c.dither == kDither.ordered ? kDither16.ordered : kDither16.round), keyed(c.key <= 0xFFFFu), key16(_mm_set1_epi16(static_cast<short>(c.key & 0xFFFF))),
+          flatW(_mm_set1_epi16(static_cast<short>(c.flatAlpha))), invFlatW(_mm_set1_epi16(static_cast<short>(256 - c.flatAlpha))),
+          flat16(_mm_set1_epi16(static_cast<short>(c.flat565))), fogC(_mm_set1_epi16(static_cast<short>(Pack(c.fogSpread << 8)))) {}
+
+    template <bool FOG, bool BLEND>
+    __m128i Shade(__m128i src16, __m128i dst16, __m128i f16, __m128i dith) const {
+        if constexpr (!FOG && !BLEND) {
+            return src16;
+        } else {
+            const Rgb16 sc(src16);
+            if constexpr (FOG && BLEND) {
+                const __m128i w1 = MulShift8(flatW, f16);
+                return Mix3(sc, w1, fogC, _mm_sub_epi16(flatW, w1), Rgb16(dst16), invFlatW, dith);
+            } else if constexpr (FOG) {
+                return Mix2(sc, f16, fogC, _mm_sub_epi16(_mm_set1_epi16(256), f16), dith);
+            } else {
+                return Mix2(sc, flatW, Rgb16(dst16), invFlatW, dith);
+            }
+        }
+    }
+};
+
 #endif
 
-// The spans of a set-up triangle, top to bottom: f(y, first column, pixel count).
+// The spans of a set-up triangle, top to bottom: f(y, first column, pixel count). Always
+// inlined, so that f is inlined too wherever it is compiled for another instruction set.
 template <class F>
-inline void ForEachSpan(const DrawCtx& c, const TriSetup& s, F&& f) {
+__attribute__((always_inline)) inline void ForEachSpan(const DrawCtx& c, const TriSetup& s, F&& f) {
     EdgeWalk w0 = s.walk[0], w1 = s.walk[1], w2 = s.walk[2];
     const int64_t limit = s.xmax - s.xmin;
     uint64_t pixels = 0;
     for (int y = s.ymin; y <= s.ymax; ++y) {
-        const int64_t lo = std::max({int64_t(0), w0.q + s.offLeft[0], w1.q + s.offLeft[1], w2.q + s.offLeft[2]});
-        const int64_t hi = std::min({limit, w0.q + s.offRight[0], w1.q + s.offRight[1], w2.q + s.offRight[2]});
-        w0.Step();
-        w1.Step();
-        w2.Step();
-        if (lo > hi) continue;
+        int64_t lo, hi;
+        if (s.tiny) {
+            const unsigned bits = s.rowBits[y - s.ymin];
+            if (!bits) continue;
+            lo = __builtin_ctz(bits);
+            hi = 31 - __builtin_clz(bits); // the bits between run unbroken
+        } else {
+            lo = std::max({int64_t(0), w0.q + s.offLeft[0], w1.q + s.offLeft[1], w2.q + s.offLeft[2]});
+            hi = std::min({limit, w0.q + s.offRight[0], w1.q + s.offRight[1], w2.q + s.offRight[2]});
+            w0.Step();
+            w1.Step();
+            w2.Step();
+            if (lo > hi) continue;
+        }
         const int n = static_cast<int>(hi - lo) + 1;
         pixels += static_cast<uint64_t>(n);
         f(y, s.xmin + static_cast<int>(lo), n);
@@ -323,11 +425,40 @@ inline Span SpanAt(const DrawCtx& c, const TriSetup& s, int y, int xs) {
 
 using RasterFn = void (*)(const DrawCtx&, const TriSetup&);
 
-// The span loop for a state (the SSE2 blocks where the state allows them).
+// The span loops, slowest first: a pixel at a time, SSE2 blocks, AVX2 blocks. Every one gives
+// the same pixels; the fastest the build and the processor have is used unless a test asks
+// for another (SetSpanPath, for the draws that follow; it returns the path before).
+enum SpanPath { kSpanPixels = 0, kSpanSse2 = 1, kSpanAvx2 = 2 };
+bool HasSpanPath(SpanPath p);
+SpanPath SetSpanPath(SpanPath p);
+
+// The span loop for a state (blocks where the state and the path allow them).
 RasterFn PickRaster(int zm, int tm, bool fog, bool blend, bool shade);
 #if defined(__SSE2__)
-// The four-pixel loop for flat colour or an unshaded power-of-two texture (tm is not kTexAny).
+// The block loops for flat colour or an unshaded power-of-two texture (tm is not kTexAny).
 RasterFn PickBlocks(int zm, int tm, bool fog, bool blend);
+RasterFn PickBlocksAvx2(int zm, int tm, bool fog, bool blend); // null without AVX2 in the build
+bool CpuHasAvx2();
+
+// The block loop for a state from make.template operator()<ZM, TM, FOG, BLEND>(), which gives
+// one loop instance (tm is kTexOff or kTexPow2).
+template <class Make>
+RasterFn PickBlockState(int zm, int tm, bool fog, bool blend, const Make& make) {
+    auto withBlend = [&]<int ZM, int TM, bool FOG>() {
+        return blend ? make.template operator()<ZM, TM, FOG, true>() : make.template operator()<ZM, TM, FOG, false>();
+    };
+    auto withFog = [&]<int ZM, int TM>() {
+        return fog ? withBlend.template operator()<ZM, TM, true>() : withBlend.template operator()<ZM, TM, false>();
+    };
+    auto withTex = [&]<int ZM>() {
+        return tm == kTexPow2 ? withFog.template operator()<ZM, kTexPow2>() : withFog.template operator()<ZM, kTexOff>();
+    };
+    switch (zm) {
+    case kZTestWrite: return withTex.template operator()<kZTestWrite>();
+    case kZTest: return withTex.template operator()<kZTest>();
+    default: return withTex.template operator()<kZOff>();
+    }
+}
 #endif
 
 // Clips the polygon in place against every plane in mask. Returns the new vertex count.

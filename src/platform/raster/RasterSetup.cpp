@@ -2,35 +2,74 @@
 // clipping in homogeneous space.
 #include "platform/raster/RasterInternal.h"
 
+#include <cstring>
+
 namespace platform::raster {
 
+namespace {
 
-// Edge functions, bounding box and attribute gradients. False when nothing is to be drawn.
-// Column c of a row is inside edge k when e + sx * c >= 0 (e: the edge function at the row's
-// first column, top-left rule folded in). A left edge (sx > 0) admits c >= ceil(-e / sx), a
-// right edge (sx < 0) c <= floor(e / -sx); a horizontal edge admits whole rows or none.
-bool Setup(const DrawCtx& c, const ScreenVert* v0, const ScreenVert* v1, const ScreenVert* v2,
-           bool shade, TriSetup& s) {
-    int64_t area = static_cast<int64_t>(v1->fx - v0->fx) * (v2->fy - v0->fy) -
-                   static_cast<int64_t>(v2->fx - v0->fx) * (v1->fy - v0->fy);
-    if (area == 0) return false;
-    // Positive area: clockwise on the screen (y runs down).
-    if (area < 0) {
-        if (c.cull == D3DCULL_CCW) return false;
-        std::swap(v1, v2);
-        area = -area;
-    } else if (c.cull == D3DCULL_CW) {
-        return false;
+// The pixel centres of a small triangle tested one by one into s.rowBits; false when it covers
+// none. The box's rows shrink to those covered. For a box of at most 4 * H columns and R rows
+// (R <= kTinyRows) whose corners lie less than 256 pixels apart, so the edge functions fit 32
+// bits, with the corners clockwise. No branch but the answer: every row and column of the
+// largest box is worked out and the ones past the box are masked off.
+template <int R, int H>
+bool CoverTiny(const ScreenVert* const* v, TriSetup& s) {
+    static_assert(R <= kTinyRows && sizeof(TriSetup::rowBits) == 8 && H <= 2);
+    const int32_t px = s.xmin * 16, py = s.ymin * 16;
+    int32_t e[3], sx[3], sy[3];
+#pragma GCC unroll 3
+    for (int k = 0; k < 3; ++k) {
+        const ScreenVert* a = v[k];
+        const ScreenVert* b = v[k == 2 ? 0 : k + 1];
+        const int32_t dx = b->fx - a->fx, dy = b->fy - a->fy;
+        const int32_t topLeft = (dy < 0) | ((dy == 0) & (dx > 0));
+        e[k] = dx * (py - a->fy) - dy * (px - a->fx) - (1 - topLeft);
+        sx[k] = -dy * 16;
+        sy[k] = dx * 16;
     }
-    const ScreenVert* v[3] = {v0, v1, v2};
-    int32_t minX = std::min({v0->fx, v1->fx, v2->fx}), maxX = std::max({v0->fx, v1->fx, v2->fx});
-    int32_t minY = std::min({v0->fy, v1->fy, v2->fy}), maxY = std::max({v0->fy, v1->fy, v2->fy});
-    s.xmin = std::max((minX + 15) >> 4, c.scX0);
-    s.xmax = std::min(maxX >> 4, c.scX1);
-    s.ymin = std::max((minY + 15) >> 4, c.scY0);
-    s.ymax = std::min(maxY >> 4, c.scY1);
-    if (s.xmin > s.xmax || s.ymin > s.ymax) return false;
+    // One byte per row, one bit per column; a centre is inside when no edge function is
+    // negative.
+    uint64_t outside = 0;
+#if defined(__SSE2__)
+    __m128i ev[3][H], step[3];
+#pragma GCC unroll 3
+    for (int k = 0; k < 3; ++k) {
+        ev[k][0] = _mm_setr_epi32(e[k], e[k] + sx[k], e[k] + 2 * sx[k], e[k] + 3 * sx[k]);
+        if constexpr (H == 2) ev[k][1] = _mm_add_epi32(ev[k][0], _mm_set1_epi32(4 * sx[k]));
+        step[k] = _mm_set1_epi32(sy[k]);
+    }
+#pragma GCC unroll 8
+    for (int r = 0; r < R; ++r)
+#pragma GCC unroll 2
+        for (int h = 0; h < H; ++h) {
+            const __m128i out = _mm_or_si128(_mm_or_si128(ev[0][h], ev[1][h]), ev[2][h]);
+            outside |= static_cast<uint64_t>(_mm_movemask_ps(_mm_castsi128_ps(out))) << (8 * r + 4 * h);
+            for (int k = 0; k < 3; ++k) ev[k][h] = _mm_add_epi32(ev[k][h], step[k]);
+        }
+#else
+    for (int r = 0; r < R; ++r) {
+        for (int col = 0; col < 4 * H; ++col)
+            outside |= static_cast<uint64_t>(((e[0] + sx[0] * col) | (e[1] + sx[1] * col) | (e[2] + sx[2] * col)) < 0)
+                       << (8 * r + col);
+        for (int k = 0; k < 3; ++k) e[k] += sy[k];
+    }
+#endif
+    const int rows = s.ymax - s.ymin + 1;
+    const uint64_t columns = ((2u << (s.xmax - s.xmin)) - 1) * 0x0101010101010101ull;
+    const uint64_t box = columns & (~0ull >> (64 - 8 * rows));
+    uint64_t in = ~outside & box;
+    if (!in) return false;
+    const int first = __builtin_ctzll(in) >> 3, last = (63 - __builtin_clzll(in)) >> 3;
+    in >>= 8 * first;
+    std::memcpy(s.rowBits, &in, sizeof in);
+    s.ymax = s.ymin + last;
+    s.ymin += first;
+    return true;
+}
 
+// The edge walkers of a triangle with clockwise corners v; false when no row is left.
+bool SetupWalks(const ScreenVert* const* v, TriSetup& s) {
     const int64_t px = static_cast<int64_t>(s.xmin) * 16, py = static_cast<int64_t>(s.ymin) * 16;
     int64_t e[3], sx[3], sy[3];
     int64_t rowLo = 0, rowHi = s.ymax - s.ymin; // rows (from ymin) the horizontal edges admit
@@ -39,8 +78,8 @@ bool Setup(const DrawCtx& c, const ScreenVert* v0, const ScreenVert* v1, const S
         const ScreenVert* b = v[(k + 1) % 3];
         int64_t dx = b->fx - a->fx, dy = b->fy - a->fy;
         e[k] = dx * (py - a->fy) - dy * (px - a->fx);
-        const bool topLeft = dy < 0 || (dy == 0 && dx > 0);
-        e[k] -= static_cast<int64_t>(!topLeft);
+        const int64_t topLeft = (dy < 0) | ((dy == 0) & (dx > 0));
+        e[k] -= 1 - topLeft;
         sx[k] = -dy * 16;
         sy[k] = dx * 16;
         if (sx[k] == 0) {
@@ -73,7 +112,11 @@ bool Setup(const DrawCtx& c, const ScreenVert* v0, const ScreenVert* v1, const S
         s.offRight[k] = ~right & kFar;
     }
 
-    // Gradients over the snapped positions.
+    return true;
+}
+
+// The attribute gradients over the snapped positions, from corner v0.
+void Gradients(const ScreenVert* v0, const ScreenVert* v1, const ScreenVert* v2, bool shade, TriSetup& s) {
     const float x0 = v0->fx * (1.0f / 16), y0 = v0->fy * (1.0f / 16);
     const float x1 = v1->fx * (1.0f / 16) - x0, y1 = v1->fy * (1.0f / 16) - y0;
     const float x2 = v2->fx * (1.0f / 16) - x0, y2 = v2->fy * (1.0f / 16) - y0;
@@ -104,6 +147,55 @@ bool Setup(const DrawCtx& c, const ScreenVert* v0, const ScreenVert* v1, const S
         s.dy[i] = (d2 * x1 - d1 * x2) * invDet;
     }
 #endif
+}
+
+} // namespace
+
+// Edge functions, bounding box and attribute gradients. False when nothing is to be drawn.
+// Column c of a row is inside edge k when e + sx * c >= 0 (e: the edge function at the row's
+// first column, top-left rule folded in). A left edge (sx > 0) admits c >= ceil(-e / sx), a
+// right edge (sx < 0) c <= floor(e / -sx); a horizontal edge admits whole rows or none.
+bool Setup(const DrawCtx& c, const ScreenVert* v0, const ScreenVert* v1, const ScreenVert* v2,
+           bool shade, TriSetup& s) {
+    const int64_t area = static_cast<int64_t>(v1->fx - v0->fx) * (v2->fy - v0->fy) -
+                         static_cast<int64_t>(v2->fx - v0->fx) * (v1->fy - v0->fy);
+    if (area == 0) return false;
+    // Positive area: clockwise on the screen (y runs down).
+    if (area < 0) {
+        if (c.cull == D3DCULL_CCW) return false;
+        std::swap(v1, v2);
+    } else if (c.cull == D3DCULL_CW) {
+        return false;
+    }
+    return SetupClockwise(c, v0, v1, v2, shade, s);
+}
+
+bool SetupClockwise(const DrawCtx& c, const ScreenVert* v0, const ScreenVert* v1, const ScreenVert* v2, bool shade,
+                    TriSetup& s) {
+    const ScreenVert* v[3] = {v0, v1, v2};
+    int32_t minX = std::min({v0->fx, v1->fx, v2->fx}), maxX = std::max({v0->fx, v1->fx, v2->fx});
+    int32_t minY = std::min({v0->fy, v1->fy, v2->fy}), maxY = std::max({v0->fy, v1->fy, v2->fy});
+    s.xmin = std::max((minX + 15) >> 4, c.scX0);
+    s.xmax = std::min(maxX >> 4, c.scX1);
+    s.ymin = std::max((minY + 15) >> 4, c.scY0);
+    s.ymax = std::min(maxY >> 4, c.scY1);
+    if (s.xmin > s.xmax || s.ymin > s.ymax) return false;
+    const int cols = s.xmax - s.xmin + 1, rows = s.ymax - s.ymin + 1;
+    s.tiny = c.tinyCover && cols <= 8 && rows <= kTinyRows && maxX - minX < 4096 && maxY - minY < 4096;
+    if (s.tiny) {
+        bool any;
+        switch ((rows > 4) * 2 + (cols > 4)) {
+        case 0: any = CoverTiny<4, 1>(v, s); break;
+        case 1: any = CoverTiny<4, 2>(v, s); break;
+        case 2: any = CoverTiny<8, 1>(v, s); break;
+        default: any = CoverTiny<8, 2>(v, s); break;
+        }
+        if (!any) return false;
+        s.walk[0] = s.walk[1] = s.walk[2] = EdgeWalk{};
+    } else if (!SetupWalks(v, s)) {
+        return false;
+    }
+    Gradients(v0, v1, v2, shade, s);
     return true;
 }
 

@@ -1,6 +1,8 @@
 // Spans a pixel at a time (every state), and the choice of span loop for a state.
 #include "platform/raster/RasterInternal.h"
 
+#include <atomic>
+
 namespace platform::raster {
 
 namespace {
@@ -13,12 +15,48 @@ void Rasterize(const DrawCtx& c, const TriSetup& s) {
 
 } // namespace
 
-// The loop for a state: in blocks where the state allows it.
+namespace {
+
+SpanPath BestSpanPath() {
+#if defined(__SSE2__)
+    return CpuHasAvx2() && PickBlocksAvx2(kZOff, kTexOff, false, false) ? kSpanAvx2 : kSpanSse2;
+#else
+    return kSpanPixels;
+#endif
+}
+
+std::atomic<int> g_spanPath{-1}; // -1: not chosen yet
+
+SpanPath CurrentSpanPath() {
+    int p = g_spanPath.load(std::memory_order_relaxed);
+    if (p < 0) {
+        p = BestSpanPath();
+        g_spanPath.store(p, std::memory_order_relaxed);
+    }
+    return static_cast<SpanPath>(p);
+}
+
+} // namespace
+
+bool HasSpanPath(SpanPath p) { return p >= kSpanPixels && p <= BestSpanPath(); }
+
+SpanPath SetSpanPath(SpanPath p) {
+    const SpanPath before = CurrentSpanPath();
+    g_spanPath.store(HasSpanPath(p) ? p : BestSpanPath(), std::memory_order_relaxed);
+    return before;
+}
+
+// The loop for a state: in blocks where the state and the path allow it.
 template <int ZM, int TM, bool FOG, bool BLEND, bool SHADE>
 RasterFn RasterFor() {
 #if defined(__SSE2__)
-    if constexpr (TM != kTexAny && !SHADE) return PickBlocks(ZM, TM, FOG, BLEND);
-    else
+    if constexpr (TM != kTexAny && !SHADE) {
+        switch (CurrentSpanPath()) {
+        case kSpanAvx2: return PickBlocksAvx2(ZM, TM, FOG, BLEND);
+        case kSpanSse2: return PickBlocks(ZM, TM, FOG, BLEND);
+        default: break;
+        }
+    }
 #endif
     return &Rasterize<ZM, TM, FOG, BLEND, SHADE>;
 }

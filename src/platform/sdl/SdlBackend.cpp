@@ -10,15 +10,46 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <stdexcept>
 #include <unistd.h>
 
 namespace platform {
 namespace {
+
+// SIGINT and SIGTERM end the game as its window's close button does. SDL's own handlers only
+// replace the default action, so a game started as a script's background job (which starts
+// with SIGINT ignored) would not end on SIGINT; ours are always installed. A second signal
+// ends the process at once (SA_RESETHAND), should the game not get round to closing.
+volatile std::sig_atomic_t g_quitSignal = 0;
+
+extern "C" void onQuitSignal(int) { g_quitSignal = 1; }
+
+class QuitSignals {
+public:
+    QuitSignals() {
+        struct sigaction sa {};
+        sa.sa_handler = onQuitSignal;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESETHAND | SA_RESTART; // reads under way go on
+        sigaction(SIGINT, &sa, &m_oldInt);
+        sigaction(SIGTERM, &sa, &m_oldTerm);
+    }
+    ~QuitSignals() {
+        sigaction(SIGINT, &m_oldInt, nullptr);
+        sigaction(SIGTERM, &m_oldTerm, nullptr);
+    }
+    QuitSignals(const QuitSignals&) = delete;
+    QuitSignals& operator=(const QuitSignals&) = delete;
+
+private:
+    struct sigaction m_oldInt {}, m_oldTerm {};
+};
 
 class SdlBackend : public Backend {
 public:
@@ -30,6 +61,7 @@ public:
                                      "game from a desktop session, or use --headless");
         // The display libraries say why a display cannot be reached in their own words; we say it once.
         int savedStderr = log::IsVerbose() ? -1 : QuietStderr();
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         bool started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) == 0;
         RestoreStderr(savedStderr);
         if (!started)
@@ -44,6 +76,8 @@ public:
                                      "); start the game from a desktop session, or use --headless");
         }
         m_start = SDL_GetTicks64();
+        g_quitSignal = 0;
+        m_signals = std::make_unique<QuitSignals>();
         log::Step("video driver " + driver);
         m_input.swapButtons = input::SwapButtonsSettingFromEnvironment();
         // A game controller is optional: without the subsystem there is simply none.
@@ -157,6 +191,12 @@ public:
     void PumpEvents(std::vector<Event>& out) override {
         SDL_Event ev;
         while (SDL_PollEvent(&ev)) Translate(ev, out);
+        if (g_quitSignal) {
+            g_quitSignal = 0;
+            Event quit;
+            quit.type = Event::Type::Quit;
+            out.push_back(quit);
+        }
         m_input.capsLock = (SDL_GetModState() & KMOD_CAPS) != 0;
     }
     void WaitEvent(uint32_t ms) override { SDL_WaitEventTimeout(nullptr, static_cast<int>(ms)); }
@@ -539,6 +579,7 @@ private:
     SDL_AudioDeviceID m_audio = 0;
     AudioCallback m_audioCallback;
     bool m_hasControllers = false;
+    std::unique_ptr<QuitSignals> m_signals;
     SDL_GameController* m_controller = nullptr;
     SDL_JoystickID m_controllerId = -1;
     bool m_dpad[4] = {}; // up, down, left, right

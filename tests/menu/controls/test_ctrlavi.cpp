@@ -3,6 +3,7 @@
 #include "menu/MenuFixture.h"
 #include "menu/VideoClips.h"
 #include "menu/controls/CtrlAVI.h"
+#include "platform/Clock.h"
 
 using namespace menutest;
 
@@ -66,12 +67,19 @@ TEST_F(CtrlAviTest, AClipThatCannotPlayLeavesTheControlFinished) {
     }
 }
 
-TEST_F(CtrlAviTest, RunsToItsEndOnePictureADrawnFrameWhenHeadless) {
+// Five pictures at ten a second: the clip runs by the tick clock, however often it is drawn.
+TEST_F(CtrlAviTest, RunsToItsEndAtItsOwnRateByTheClock) {
     ASSERT_TRUE(WriteSolidClip(File("c.avi"), 32, 24, To565(0, 255, 0), 5, 10));
     ASSERT_TRUE(m_avi->Play("c.avi"));
-    Frame(4); // the first picture came with the opening, three more
+    Frame(8); // the clock stands still: no picture after the first is due
     EXPECT_FALSE(m_avi->IsFinished());
-    Frame(2);
+    for (int i = 0; i < 4; ++i) {
+        platform::Sleep(100);
+        Frame();
+    }
+    EXPECT_FALSE(m_avi->IsFinished()); // 400 ms: the last picture
+    platform::Sleep(100);
+    Frame();
     EXPECT_TRUE(m_avi->IsFinished());
     EXPECT_TRUE(m_avi->IsPlaying()); // stopped, but open until Stop
     m_avi->Stop();

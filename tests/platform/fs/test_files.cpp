@@ -1,4 +1,5 @@
 #include "platform/fs/Files.h"
+#include "platform/Text.h"
 #include "support/TestUtil.h"
 
 #include <gtest/gtest.h>
@@ -90,4 +91,21 @@ TEST(HostPath, ReadsThroughToTheContentFolder) {
     EXPECT_EQ(HostPath(data.str() + "/../elsewhere/x"), data.str() + "/../elsewhere/x"); // not under it
     SetReadThroughRoots({});
     EXPECT_EQ(HostPath("terrain\\cali_level.script"), "terrain/cali_level.script");
+}
+
+// The file manager's folders are the working folder's path lower-cased: a user folder whose
+// path has capitals (a home folder named after its user) still reads through to the content,
+// and a folder spelt like the lower-cased path beside it is never taken for it.
+TEST(HostPath, ReadsThroughFromAWorkingFolderWithCapitals) {
+    testutil::TempDir base, data;
+    data.write("data/m_lngtextures000.model", "content");
+    base.write("Home Ann/game.rec", "records");
+    base.write("home ann/game.rec", "someone else's");
+    testutil::ScopedCwd cwd(base.path() / "Home Ann");
+    SetReadThroughRoots({data.str()});
+    const std::string lowered = platform::ToLowerAscii(GetCurrentDirectory());
+    EXPECT_EQ(HostPath(lowered + "\\data\\m_lngtextures000.model"), data.str() + "/data/m_lngtextures000.model");
+    EXPECT_EQ(HostPath(lowered + "\\game.rec"), GetCurrentDirectory() + "/game.rec");
+    EXPECT_EQ(HostPath(lowered + "\\save\\new.mfn"), GetCurrentDirectory() + "/save/new.mfn");
+    SetReadThroughRoots({});
 }

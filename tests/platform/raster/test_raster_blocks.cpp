@@ -1,11 +1,13 @@
-// The rasterizer's four-pixel blocks and four-vertex groups against its one-at-a-time paths:
-// both must give the same bits, at the scissor's edge, on spans shorter than a block and on
-// vertex counts that do not fill a group.
+// The rasterizer's pixel blocks and four-vertex groups against its one-at-a-time paths: all
+// must give the same bits, at the scissor's edge, on spans shorter than a block and on vertex
+// counts that do not fill a group.
+#include "platform/raster/RasterInternal.h"
 #include "platform/raster/test_raster_support.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -214,4 +216,81 @@ TEST(RasterBlocks, VerticesLandAlikeInAndOutOfFourVertexGroups) {
     EXPECT_EQ(one.z, each.z);
     EXPECT_EQ(one.dev->Stats().trianglesDrawn, each.dev->Stats().trianglesDrawn);
     EXPECT_GE(one.dev->Stats().trianglesDrawn, 7u);
+}
+
+TEST(RasterBlocks, EverySpanPathDrawsTheSameBitsOnRandomTriangles) {
+    using platform::raster::HasSpanPath;
+    using platform::raster::SetSpanPath;
+    using platform::raster::SpanPath;
+    struct Restore {
+        SpanPath before = SetSpanPath(platform::raster::kSpanAvx2);
+        ~Restore() { SetSpanPath(before); }
+    } restore;
+    std::vector<SpanPath> paths;
+    for (SpanPath p : {platform::raster::kSpanPixels, platform::raster::kSpanSse2, platform::raster::kSpanAvx2})
+        if (HasSpanPath(p)) paths.push_back(p);
+    ASSERT_TRUE(HasSpanPath(platform::raster::kSpanPixels));
+#if defined(__SSE2__)
+    ASSERT_TRUE(HasSpanPath(platform::raster::kSpanSse2));
+#endif
+    if (paths.size() < 2) GTEST_SKIP() << "one span path in this build";
+
+    // Tiny to screen-wide triangles at many depths, slivers, some past the viewport's sides,
+    // the near plane and the scissor (the viewport stops short of the target's right side).
+    std::mt19937 rng(20261218);
+    std::uniform_real_distribution<float> sx(-12.0f, 76.0f), sy(-8.0f, 56.0f), depth(0.3f, 26.0f), uv(-3.0f, 3.0f);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    std::vector<D3DLVERTEX> tris;
+    for (int t = 0; t < 240; ++t) {
+        const float size = t % 3 == 0 ? 40.0f : t % 3 == 1 ? 6.0f : 1.5f;
+        const float cx = sx(rng), cy = sy(rng);
+        for (int k = 0; k < 3; ++k) {
+            const float x = cx + size * (unit(rng) - 0.5f) * (t % 7 == 0 ? 8.0f : 1.0f), y = cy + size * (unit(rng) - 0.5f);
+            tris.push_back(At(x, y, t % 11 == 0 && k == 0 ? 0.05f : depth(rng), 0xFFFFFFFF, uv(rng), uv(rng)));
+        }
+    }
+    RasterTexture* textures[] = {
+        Stripes(), // 16 x 8 with a keyed column
+        MakeTexture(1, 1, [](int, int) -> uint16_t { return 0x7BEF; }),
+        MakeTexture(12, 8, [](int x, int y) -> uint16_t { return static_cast<uint16_t>(x * 2731 + y * 977); }),
+    };
+    const DWORD colours[] = {0xFFFFFFFF, 0x90FFFFFF, 0x2A80C0F0, 0xFFE08040};
+    int compared = 0;
+    for (const State& base : kStates)
+        for (RasterTexture* tex : textures)
+            for (DWORD colour : colours) {
+                if (!base.texture && tex != textures[0]) continue;
+                State st = base;
+                st.colour = colour;
+                std::vector<D3DLVERTEX> v = tris;
+                for (D3DLVERTEX& x : v) x.color = colour;
+                std::vector<uint16_t> refColor, refZ;
+                uint64_t refPixels = 0;
+                for (SpanPath path : paths) {
+                    SetSpanPath(path);
+                    Canvas cv(kW, kH);
+                    Noise(cv);
+                    NarrowPerspective(cv, 57);
+                    Apply(cv, st, tex);
+                    cv.dev->BeginScene();
+                    cv.Draw(D3DPT_TRIANGLELIST, v);
+                    cv.dev->EndScene();
+                    if (path == paths[0]) {
+                        refColor = cv.color;
+                        refZ = cv.z;
+                        refPixels = cv.dev->Stats().pixels;
+                        EXPECT_GT(refPixels, static_cast<uint64_t>(kW * kH)) << st.name;
+                        continue;
+                    }
+                    EXPECT_EQ(cv.dev->Stats().pixels, refPixels) << st.name << ", path " << path;
+                    for (size_t i = 0; i < refColor.size(); ++i) {
+                        ASSERT_EQ(cv.color[i], refColor[i]) << st.name << ", colour " << std::hex << colour << std::dec << ", path "
+                                                            << path << " at " << i % kW << "," << i / kW;
+                        ASSERT_EQ(cv.z[i], refZ[i]) << st.name << ", path " << path << " at " << i % kW << "," << i / kW;
+                    }
+                    ++compared;
+                }
+            }
+    for (RasterTexture* tex : textures) tex->Release();
+    EXPECT_GT(compared, 20);
 }

@@ -84,8 +84,10 @@ const DrawState kStates[] = {
 
 TEST(RasterIndexed, DrawsWhatTheCornersDrawnOneByOneDraw) {
     RasterTexture* tex = Checker();
-    for (const DrawState& st : kStates) {
+    for (const DrawState& st : kStates)
+      for (bool whole : {false, true}) {
         SCOPED_TRACE(st.name);
+        SCOPED_TRACE(whole ? "one draw of every face" : "two draws of half the faces");
         const Sheet s = MakeSheet(12, st.shaded);
         Canvas plain(kW, kH), indexed(kW, kH);
         for (Canvas* cv : {&plain, &indexed}) {
@@ -94,8 +96,9 @@ TEST(RasterIndexed, DrawsWhatTheCornersDrawnOneByOneDraw) {
             cv->dev->BeginScene();
         }
         // The indexed side in two draws over one set of vertices (the second reuses what the
-        // first transformed) and a triangle with a corner past the vertices, left out.
-        const size_t half = s.indices.size() / 2 / 3 * 3;
+        // first transformed), or one (enough indices for every vertex to be transformed at
+        // once), then a triangle with a corner past the vertices, left out.
+        const size_t half = whole ? s.indices.size() : s.indices.size() / 2 / 3 * 3;
         plain.Draw(D3DPT_TRIANGLELIST, Corners(s, 0, s.indices.size()));
         ASSERT_EQ(indexed.dev->SetIndexedVertices(s.vertices.data(), static_cast<DWORD>(s.vertices.size())), D3D_OK);
         ASSERT_EQ(indexed.dev->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, s.indices.data(), static_cast<DWORD>(half)), D3D_OK);
@@ -118,7 +121,7 @@ TEST(RasterIndexed, DrawsWhatTheCornersDrawnOneByOneDraw) {
         EXPECT_EQ(plain.dev->Stats().trianglesDrawn, indexed.dev->Stats().trianglesDrawn);
         EXPECT_EQ(plain.dev->Stats().pixels, indexed.dev->Stats().pixels);
         EXPECT_GT(plain.dev->Stats().pixels, 500u);
-    }
+      }
     tex->Release();
 }
 
