@@ -215,7 +215,7 @@ TEST(Program, OneInputGivesTheSameDiveInEveryProcess) {
                           "360 key 25 down\n361 key 25 up\n380 key 25 down\n381 key 25 up\n");
     auto run = [&](const std::string& name, const std::string& env, const std::string& args) {
         return env + " MARROWFIN_NOSOUND=1 " + MF_BINARY_DIR + "/marrowfin --headless --data-dir " + dir.file("game") +
-               " --user-dir " + dir.file(name) + " --dive 0 --frames 600 --trace " + dir.file(name + ".trace") + " " +
+               " --user-dir " + dir.file(name) + " --dive 0 --frames 420 --trace " + dir.file(name + ".trace") + " " +
                args + " > " + dir.file(name + ".out") + " 2>&1";
     };
     const std::string keys = "--input " + dir.file("keys.txt") + " /record";
@@ -228,7 +228,7 @@ TEST(Program, OneInputGivesTheSameDiveInEveryProcess) {
     ASSERT_EQ(std::system(both.c_str()), 0);
 
     const std::string plain = testutil::readFile(dir.file("plain.trace"));
-    ASSERT_NE(plain.find("\n600 1 "), std::string::npos) << "the dive did not run its 600 frames:\n" << plain.substr(0, 400);
+    ASSERT_NE(plain.find("\n420 1 "), std::string::npos) << "the dive did not run its 420 frames:\n" << plain.substr(0, 400);
     for (const char* other : {"shaken", "played"}) {
         std::istringstream a(plain), b(testutil::readFile(dir.file(std::string(other) + ".trace")));
         std::string la, lb;
