@@ -73,24 +73,29 @@ sed 's/^/soak: pilot /' "$out/pilot.memory"
 echo "soak: the sanitizer build of the program replays the keys"
 sampled game "$game" --headless --root "$out/game" --input "$out/soak.keys" --frames "$frames"
 
-# The replay plays the pilot's game, so it ends with the same records, saved games and key
-# bindings, and as many screenshots.
+# The replay (and the plain build's pilot) plays the pilot's game, so it ends with the same
+# records, saved games and key bindings, and as many screenshots.
 outcome() {
     (cd "$1" && cksum game.rec && find save -type f | LC_ALL=C sort | while read -r f; do cksum "$f"; done &&
         echo "$(find . -maxdepth 1 -iname 'mfn screen shot*' | wc -l) screenshots")
 }
-if diff <(outcome "$out/pilot") <(outcome "$out/game") >"$out/replay.diff" 2>&1; then
-    echo "soak: the replay ended as the pilot's game did: game.rec, $(outcome "$out/pilot" | grep -c ' save/') saved files and $(outcome "$out/pilot" | tail -n 1) alike"
-else
-    echo "soak: the replay's game ended otherwise than the pilot's (< pilot, > replay):"; cat "$out/replay.diff"
-    fail=1
-fi
+same_as_pilot() {
+    if diff <(outcome "$out/pilot") <(outcome "$out/$1") >"$out/$1.diff" 2>&1; then
+        echo "soak: $1 ended as the pilot's game did: game.rec, $(outcome "$out/pilot" | grep -c ' save/') saved files and $(outcome "$out/pilot" | tail -n 1) alike"
+    else
+        echo "soak: $1's game ended otherwise than the pilot's (< pilot, > $1):"; cat "$out/$1.diff"
+        fail=1
+    fi
+}
+same_as_pilot game
 
 echo "soak: the pilot plays the plain build (seed $seed, $frames frames)"
 sampled plain "$plain" script --root "$out/plain" --seed "$seed" --frames "$frames" --out "$out/plain.keys"
 grep "^script:" "$out/plain.out"
 "$plain" memory --samples "$out/plain.out" --rss 1 >"$out/plain.memory" 2>&1 || fail=1
 sed 's/^/soak: plain /' "$out/plain.memory"
+# One seed gives one game in either build.
+same_as_pilot plain
 
 echo "soak: reading back every file the game wrote"
 for run in pilot game plain; do
