@@ -101,8 +101,8 @@ killtest: build
 
 # The long soak (not part of make test): a seeded pilot plays the sanitizer build for SOAK_FRAMES
 # frames (30000 = 30 minutes of game time) through menus, dives and the pier; the sanitizer
-# build of the program replays its keys; the memory of both is sampled and every file they
-# wrote is read back. The sanitizer build is
+# build of the program replays its keys; the pilot plays the plain build too; memory is sampled
+# at like moments and every file they wrote is read back. The sanitizer build is
 # optimised (-O1, line tables only) so the run takes minutes, not hours.
 BUILD_SOAK  ?= build-soak
 SOAK_FRAMES ?= 30000
@@ -114,7 +114,8 @@ $(BUILD_SOAK)/build.ninja: | deps
 
 soak: content $(BUILD_SOAK)/build.ninja
 	cmake --build $(BUILD_SOAK) -j $(JOBS) --target marrowfin mfsoak
-	tests/soak/soak.sh $(BUILD_SOAK)/marrowfin $(BUILD_SOAK)/tools/mfsoak $(GAME_ROOT) $(SOAK_DIR) \
+	cmake --build $(BUILD) -j $(JOBS) --target mfsoak
+	tests/soak/soak.sh $(BUILD_SOAK)/marrowfin $(BUILD_SOAK)/tools/mfsoak $(BUILD)/tools/mfsoak $(GAME_ROOT) $(SOAK_DIR) \
 		$(SOAK_FRAMES) $(SOAK_SEED)
 
 clean:

@@ -45,6 +45,14 @@ TextureCacheEntry& Find(const std::string& name) {
 
 size_t Count() { return Cache().IsEmpty() ? 0 : Cache()->size(); }
 
+size_t TexelBytes() {
+    size_t bytes = 0;
+    if (!Cache().IsEmpty())
+        for (const TextureCacheEntry& e : *Cache())
+            if (e.texture) bytes += sizeof(uint16_t) * static_cast<size_t>(e.texture->Width()) * e.texture->Height();
+    return bytes;
+}
+
 void Reset() { Cache().Reset(); }
 
 } // namespace texturecache

@@ -54,6 +54,9 @@ TextureCacheEntry& Find(const std::string& name);
 // How many entries the cache holds (0 before first use).
 size_t Count();
 
+// The bytes of texels the cached textures hold (what the cache keeps in memory).
+size_t TexelBytes();
+
 // Empties the cache, releasing every texture (program end; tests).
 void Reset();
 

@@ -133,7 +133,8 @@ TEST(MenuContent, EveryClipPlaysMovesAndHasCaptionsWithinIt) {
         platform::VideoClip clip;
         std::string err;
         ASSERT_TRUE(clip.OpenGameFile(name, &err)) << err;
-        EXPECT_EQ(clip.Width() * 3, clip.Height() * 4) << "fills the screen";
+        // Shown between bands tall enough for the captions' 20-pixel lines.
+        EXPECT_GE(CDlgVideo::VideoRect(clip.Width(), clip.Height()).top, 48) << "no room for the captions";
         const std::vector<uint16_t> first = clip.Frame().pixels;
         clip.Start();
         int frames = 1, changed = 0;

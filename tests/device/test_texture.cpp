@@ -52,11 +52,13 @@ TEST_F(TextureTest, LoadsOncePerNameIgnoringCase) {
     // Another letter case: the same entry, nothing loaded.
     EXPECT_EQ(CTextureSurface::FindTexture("CORAL.bmp").texture, first);
     EXPECT_EQ(texturecache::Count(), 1u);
+    EXPECT_EQ(texturecache::TexelBytes(), 8u * 4 * 2);
     // Without the extension: an entry of its own for the same file.
     CTextureSurface::textureCacheMember& bare = CTextureSurface::FindTexture("coral");
     EXPECT_EQ(texturecache::Count(), 2u);
     EXPECT_NE(bare.texture, first);
     EXPECT_EQ(bare.texture->Pixels()[7], 0x07E0);
+    EXPECT_EQ(texturecache::TexelBytes(), 2u * 8 * 4 * 2);
 }
 
 TEST_F(TextureTest, MissingFilesRaise) {

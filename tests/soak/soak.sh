@@ -1,20 +1,22 @@
 #!/bin/bash
 # The long soak: a seeded pilot plays the sanitizer build of the game and writes its keys as an
 # input script (mfsoak script); the sanitizer build of the program replays that script
-# headless; the resident memory of both is sampled; then every file they wrote is read back
-# (mfsoak check).
+# headless; the same pilot plays the plain build; the resident memory of all three is sampled,
+# and each pilot samples its own memory at like moments (mfsoak memory); then every file they
+# wrote is read back (mfsoak check).
 #
-#   tests/soak/soak.sh GAME_SAN MFSOAK_SAN CONTENT OUTDIR FRAMES SEED
+#   tests/soak/soak.sh GAME_SAN MFSOAK_SAN MFSOAK_PLAIN CONTENT OUTDIR FRAMES SEED
 #
-# Fails on a crash, a non-zero exit, any sanitizer report, resident memory that after the first
-# minute leaves +-5% of its value at that minute, or a file that does not read back whole.
+# Fails on a crash, a non-zero exit, any sanitizer report, memory that grows from one like moment
+# to the next (see mfsoak memory), or a file that does not read back whole.
 set -u
-game=$1 checker=$2 content=$3 out=$4 frames=$5 seed=$6
+game=$1 checker=$2 plain=$3 content=$4 out=$5 frames=$6 seed=$7
 every=${SOAK_SAMPLE_SECONDS:-2}
 
 rm -rf "$out" && mkdir -p "$out" || exit 1
-cp -r "$content" "$out/pilot" && cp -r "$content" "$out/game" || exit 1
-rm -f "$out"/pilot/.content-stamp "$out"/game/.content-stamp
+for run in pilot game plain; do
+    cp -r "$content" "$out/$run" && rm -f "$out/$run/.content-stamp" || exit 1
+done
 
 # ASan's quarantine of freed memory is held at 16 MB: it still catches a use of memory freed
 # recently, and it is full within seconds, so what the samples show after that is the game's own.
@@ -24,7 +26,7 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 fail=0
 
 # Runs a command in the background, sampling its resident memory into NAME.rss; then checks its
-# exit code, its stderr for sanitizer reports and the samples for a trend.
+# exit code and its stderr for sanitizer reports, and reports the samples.
 sampled() {
     local name=$1; shift
     local start; start=$(date +%s)
@@ -44,20 +46,15 @@ sampled() {
         echo "soak: $name: sanitizer report:"; grep -E -A30 "ERROR: |runtime error:" "$out/$name.err" | head -80
         fail=1
     fi
-    # Resident memory: the sample at the first minute, then every later one within 5% of it.
+    # Resident memory over real time, reported only: it swings with what is on screen (a dive
+    # holds its level, the menus do not), so the pilots' samples at like moments are what is checked.
     local minute peak final low high
     read -r minute peak final low high <<<"$(awk '
         { if ($2 > peak) peak = $2; last = $2 }
         $1 >= 60 && !base { base = $2; lo = $2; hi = $2 }
         base { if ($2 < lo) lo = $2; if ($2 > hi) hi = $2 }
         END { print base+0, peak+0, last+0, lo+0, hi+0 }' "$out/$name.rss")"
-    echo "soak: $name resident memory (KiB): peak $peak, at the first minute $minute, after it $low..$high, final $final"
-    if [ "$minute" -gt 0 ]; then
-        awk -v b="$minute" -v l="$low" -v h="$high" 'BEGIN { exit !(l >= b * 0.95 && h <= b * 1.05) }' ||
-            { echo "soak: $name: resident memory is not flat within 5% after the first minute"; fail=1; }
-    else
-        echo "soak: $name ran less than a minute; no memory trend to check"
-    fi
+    echo "soak: $name resident memory over time (KiB): peak $peak, at the first minute $minute, after it $low..$high, final $final"
 }
 
 # The pilot plays the sanitizer build of the game in its own process: what it reports is what
@@ -65,14 +62,25 @@ sampled() {
 echo "soak: the pilot plays (seed $seed, $frames frames)"
 sampled pilot "$checker" script --root "$out/pilot" --seed "$seed" --frames "$frames" --out "$out/soak.keys"
 grep "^script:" "$out/pilot.out"
+# Under the sanitizers resident memory is mostly the sanitizer's own (its quarantine, its
+# allocator's high-water marks, its shadow): the heap in use is checked here, resident memory
+# in the plain build's run below.
+"$checker" memory --samples "$out/pilot.out" >"$out/pilot.memory" 2>&1 || fail=1
+sed 's/^/soak: pilot /' "$out/pilot.memory"
 
 # The program replays the keys from its own start-up. Where the game's course depends on where
 # memory lies it drifts from the pilot's, but it goes through the same kinds of screens.
 echo "soak: the sanitizer build of the program replays the keys"
 sampled game "$game" --headless --root "$out/game" --input "$out/soak.keys" --frames "$frames"
 
+echo "soak: the pilot plays the plain build (seed $seed, $frames frames)"
+sampled plain "$plain" script --root "$out/plain" --seed "$seed" --frames "$frames" --out "$out/plain.keys"
+grep "^script:" "$out/plain.out"
+"$plain" memory --samples "$out/plain.out" --rss 1 >"$out/plain.memory" 2>&1 || fail=1
+sed 's/^/soak: plain /' "$out/plain.memory"
+
 echo "soak: reading back every file the game wrote"
-for run in pilot game; do
+for run in pilot game plain; do
     "$checker" check --root "$out/$run" >"$out/$run.check" 2>&1 || fail=1
     echo "soak: $run: $(grep -E "^(BAD|check:)" "$out/$run.check" | tr '\n' ' ')"
 done

@@ -65,3 +65,55 @@ TEST(SoakCheck, WholeFilesPassAndEachDamageFails) {
         EXPECT_EQ(check(root), 1) << c.what;
     }
 }
+
+namespace {
+
+// Runs `mfsoak memory` on the samples a pilot would print.
+int memoryCheck(const testutil::TempDir& dir, const std::string& samples, bool rss) {
+    dir.write("pilot.out", samples);
+    const std::string cmd = std::string(MF_BINARY_DIR) + "/tools/mfsoak memory --samples " + dir.file("pilot.out") +
+                            (rss ? " --rss 1" : "") + " > " + dir.file("memory.out") + " 2>&1";
+    const int status = std::system(cmd.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A run of `dives` dives, each followed by two main-menu samples; what the game holds grows by
+// `leak` KiB a dive, resident memory by `rssLeak`. The first dive at each of 4 locations grows
+// the buffers and fills the texture cache: neither is a leak.
+std::string run(int dives, long leak, long rssLeak) {
+    std::string out = "script: a line that is no sample\n";
+    for (int d = 1; d <= dives; ++d) {
+        const int places = std::min(d, 4);
+        const long warm = 200 * places, texels = 500 * places;
+        const long heap = 5000 + warm + texels + leak * d, rss = 56000 + warm + texels + rssLeak * d;
+        const unsigned long long frame = 1000ULL * d;
+        out += "memory: " + std::to_string(frame) + " dive " + std::to_string(places - 1) + " " + std::to_string(d) +
+               " " + std::to_string(rss + 3000) + " " + std::to_string(heap + 6000) + " " + std::to_string(texels) + "\n";
+        for (int m = 0; m < 2; ++m)
+            out += "memory: " + std::to_string(frame + 500 + m * 100) + " menu 0 " + std::to_string(d) + " " +
+                   std::to_string(rss + 40 * m) + " " + std::to_string(heap + 60 * m) + " " + std::to_string(texels) +
+                   "\n";
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(SoakMemory, GrowthFromOneLikeMomentToTheNextFails) {
+    const struct {
+        const char* what;
+        std::string samples;
+        bool rss;
+        int exit;
+    } cases[] = {
+        {"flat after the warm-up, the cache filling", run(20, 0, 0), true, 0},
+        {"100 KiB kept a dive", run(20, 100, 0), false, 1},
+        {"resident memory rising, checked", run(20, 0, 400), true, 1},
+        {"resident memory rising, not checked", run(20, 0, 400), false, 0},
+        {"too few main-menu samples after the warm-up", run(4, 0, 0), false, 1},
+    };
+    for (const auto& c : cases) {
+        testutil::TempDir dir;
+        EXPECT_EQ(memoryCheck(dir, c.samples, c.rss), c.exit) << c.what << "\n" << testutil::readFile(dir.file("memory.out"));
+    }
+}

@@ -1,4 +1,4 @@
-// mfsoak: the two halves of the long soak run (`make soak`, tests/soak/soak.sh).
+// mfsoak: the parts of the long soak run (`make soak`, tests/soak/soak.sh).
 //
 //   mfsoak script --root DIR --seed S --frames N --out FILE
 //       plays the game in this process from a fresh game root DIR for N frames, choosing what a
@@ -6,14 +6,22 @@
 //       the gun, hunts the location's target fish (turns to them, fires when one is in the
 //       crosshair, swims to a speared fish until it is landed), surfaces to reload, and between
 //       times pauses, wanders, calls lures, swaps views, takes screenshots, opens the handbook
-//       and quits dives and the pier early. Every key it presses goes into FILE as an input
-//       script, so the built program replays the same game headless. It prints what it did.
+//       and quits dives and the pier early, and now and then binds a spare key on the key-binding
+//       screen. Every key it presses goes into FILE as an input script, so the built program
+//       replays the same game headless. It prints what it did, and a "memory:" line at each
+//       like moment (the main menu, a dive's 300th frame). MFSOAK_LEAK_KIB=N makes every dive
+//       keep N KiB more, to try the memory check by hand.
 //
 //   mfsoak check --root DIR
 //       reads back every file the game wrote in DIR with the game's own readers: game.rec, the
 //       settings store, marrowfin.conf, each diver's saved games and controls.bin, and the
 //       screenshots. It prints what it read; exit code 1 when any file is damaged or a reader
 //       set a damaged file aside.
+//
+//   mfsoak memory --samples FILE [--rss 1]
+//       reads the "memory:" lines of a pilot's output and checks that the heap in use (with
+//       --rss 1 resident memory too) stays flat from one like moment to the next; exit code 1
+//       when it does not.
 #include "app/AppMarrowfin.h"
 #include "app/CommandLine.h"
 #include "app/GameState.h"
@@ -21,6 +29,7 @@
 #include "app/Preferences.h"
 #include "device/ActionTable.h"
 #include "device/GameMusic.h"
+#include "device/TextureCache.h"
 #include "files/MgrFile.h"
 #include "files/saved/Controls.h"
 #include "files/saved/GameRecords.h"
@@ -41,6 +50,9 @@
 #include "menu/controls/CtrlListBox.h"
 #include "menu/controls/CtrlSlider.h"
 #include "menu/screens/DlgGameList.h"
+#include "menu/screens/DlgKeyboard.h"
+#include "menu/screens/DlgLocation.h"
+#include "menu/screens/DlgMainMenu.h"
 #include "play/Diver.h"
 #include "scene/Math3D.h"
 #include "scene/RenderEngine.h"
@@ -59,9 +71,15 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <set>
 #include <string>
+#include <malloc.h>
 #include <unistd.h>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace {
 
@@ -70,6 +88,7 @@ namespace stdfs = std::filesystem;
 enum : int {
     DIK_ESCAPE = 0x01, DIK_1 = 0x02, DIK_2 = 0x03, DIK_3 = 0x04, DIK_TAB = 0x0F, DIK_Q = 0x10, DIK_R = 0x13,
     DIK_P = 0x19, DIK_RETURN = 0x1C, DIK_A = 0x1E, DIK_F = 0x21, DIK_Z = 0x2C, DIK_F1 = 0x3B, DIK_F4 = 0x3E,
+    DIK_F5 = 0x3F, DIK_F6 = 0x40, DIK_F7 = 0x41,
     DIK_NUMPAD8 = 0x48, DIK_NUMPAD4 = 0x4B, DIK_NUMPAD6 = 0x4D, DIK_NUMPAD2 = 0x50, DIK_F11 = 0x57,
     DIK_UP = 0xC8, DIK_LEFT = 0xCB, DIK_RIGHT = 0xCD, DIK_DOWN = 0xD0,
 };
@@ -81,8 +100,32 @@ constexpr int kDiveKeys[] = {DIK_F, DIK_UP, DIK_DOWN, DIK_LEFT, DIK_RIGHT, DIK_A
 // What the pilot did, as it saw it in the game.
 struct Tally {
     int dives = 0, landed = 0, shots = 0, pauses = 0, handbooks = 0, quitDives = 0, quitPiers = 0, blackouts = 0,
-        fired = 0, menus = 0, screens = 0, choices = 0, saves = 0, loads = 0, names = 0, escapes = 0;
+        fired = 0, menus = 0, screens = 0, choices = 0, saves = 0, loads = 0, names = 0, escapes = 0, bindings = 0;
 };
+
+// The process's memory at one moment: resident, the heap in use (the allocator's own count) and
+// the texels the texture cache holds, in KiB.
+struct Memory {
+    long resident = 0, heap = 0, texels = 0;
+};
+
+Memory MemoryNow() {
+    Memory m;
+    long pages = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &m.resident) != 2) m.resident = 0;
+        std::fclose(f);
+    }
+    m.resident *= ::sysconf(_SC_PAGESIZE) / 1024;
+#if defined(__SANITIZE_ADDRESS__)
+    m.heap = static_cast<long>(__sanitizer_get_current_allocated_bytes() / 1024);
+#else
+    const struct mallinfo2 info = mallinfo2();
+    m.heap = static_cast<long>((info.uordblks + info.hblkhd) / 1024);
+#endif
+    m.texels = static_cast<long>(texturecache::TexelBytes() / 1024);
+    return m;
+}
 
 class Pilot {
 public:
@@ -169,7 +212,13 @@ private:
             m_wait = Roll(10, 80);
             m_mode = Mode::Hunt;
             if (section == SECTION_DIVE) {
-                if (m_lastSection != SECTION_DIVE) ++m_tally.dives, Note("dive");
+                // Back to a paused dive is no new dive: its level was there in the menus.
+                if (m_lastSection != SECTION_DIVE && !m_levelHeld) {
+                    ++m_tally.dives, Note("dive");
+                    m_diveFrames = 0;
+                    m_diveLimit = Roll(1500, 4500);
+                    LeakForTest();
+                }
             } else if (section == SECTION_MENU) {
                 ++m_tally.menus;
                 Note("menu");
@@ -181,6 +230,8 @@ private:
             m_lastSection = section;
         }
         ++m_inSection;
+        m_levelHeld = GlobalPtr<CLevel>::Exists();
+        if (section == SECTION_DIVE && ++m_diveFrames == kSampleAfter) Sample("dive");
         for (int i = 0; i < 3; ++i) {
             if (g_nCatch[i] < 0 && m_catch[i] >= 0) ++m_tally.landed, Note("landed");
             m_catch[i] = g_nCatch[i];
@@ -211,9 +262,12 @@ private:
             m_typed = 0;
             m_queue.clear();
             m_wait = Roll(8, 40);
+            m_bindRow = -1;
+            m_bound = false;
             ++m_tally.screens;
         }
-        if (++m_inDialog > 900) {
+        if (++m_inDialog == 5 && dynamic_cast<CDlgMainMenu*>(dialog)) Sample(m_levelHeld ? "paused" : "menu");
+        if (m_inDialog > 900) {
             m_inDialog = 0;
             m_target = nullptr;
             m_queue.clear();
@@ -229,6 +283,11 @@ private:
             m_wait = 3;
             return;
         }
+        auto* keys = dynamic_cast<CDlgKeyboard*>(dialog);
+        if (keys && m_bindRow >= 0) {
+            Bind(keys);
+            return;
+        }
 
         std::vector<CCtrlBase*> controls;
         std::string texts;
@@ -236,7 +295,9 @@ private:
             CCtrlBase* c = member.pCtrl;
             if (!c) continue;
             texts += Label(c) + "|";
-            if (c->TakesFocus() && c->IsWindowVisible() && c->IsWindowEnabled()) controls.push_back(c);
+            // Only the top screen's own controls: the screen below may still show its buttons.
+            if (c->TakesFocus() && c->IsWindowVisible() && c->IsWindowEnabled() && c->GetParent() == dialog)
+                controls.push_back(c);
         }
         for (CCtrlBase* c : controls) {
             auto* edit = dynamic_cast<CCtrlEdit*>(c);
@@ -252,9 +313,17 @@ private:
                 return;
             }
         }
+        if (!m_target && keys) m_target = KeyboardTarget(keys);
         if (!m_target) {
             std::vector<double> weights;
-            for (CCtrlBase* c : controls) weights.push_back(Weight(c, texts));
+            for (CCtrlBase* c : controls) {
+                weights.push_back(Weight(c, texts));
+                // A player tries each location: one not chosen yet is the likelier choice.
+                if (dynamic_cast<CDlgLocation*>(dialog) && weights.back() == kOtherWeight && !m_places.count(Label(c)))
+                    weights.back() = 6;
+                else if (Label(c) == "select location" && m_places.size() < 6)
+                    weights.back() = 10;
+            }
             double sum = 0;
             for (double w : weights) sum += w;
             if (sum <= 0) {
@@ -274,7 +343,7 @@ private:
         if (menu->GetFocusWindow() != m_target && m_tabs < 40) {
             Tap(DIK_TAB);
             ++m_tabs;
-            m_wait = 1;
+            m_wait = 2; // the Tab goes up before the next key goes down
             return;
         }
         CCtrlBase* chosen = m_target;
@@ -294,7 +363,14 @@ private:
             Tap(Chance(0.5) ? DIK_LEFT : DIK_RIGHT);
             return;
         }
+        if (keys && chosen != keys->GetControl(IDOK)) {
+            m_bindRow = chosen->GetDlgCtrlID() - CDlgKeyboard::kFirstRadio;
+            Tap(DIK_RETURN);
+            m_wait = 3;
+            return;
+        }
         const std::string label = Label(chosen);
+        if (dynamic_cast<CDlgLocation*>(dialog)) m_places.insert(label);
         if (auto* list = dynamic_cast<CDlgGameList*>(m_dialog); list && (label == "ok" || label == "done")) {
             ++(list->m_bSave ? m_tally.saves : m_tally.loads);
             Note(list->m_bSave ? "save" : "load");
@@ -326,8 +402,8 @@ private:
             {"play", 6}, {"single dive", 5}, {"continue/start campaign", 4}, {"new campaign", 1},
             {"load game", 3.5}, {"select location", 1}, {"select diver", 0.4}, {"new diver", 0.3},
             {"ok", 3}, {"done", 3}, {"no", 2}, {"cancel", 0.7}, {"back", 1.5}, {"main", 1.5},
-            {"main menu", 1.5}, {"menu", 1.5}, {"back to dive", 1.5}, {"pier", 4}, {"options", 0.4},
-            {"control options", 0.6}, {"high scores", 0.4}, {"diver handbook", 0.4},
+            {"main menu", 1.5}, {"menu", 1.5}, {"back to dive", 1.5}, {"pier", 4}, {"options", 2},
+            {"control options", 8}, {"high scores", 0.4}, {"diver handbook", 0.4},
             {"world records", 0.3}, {"single dives", 0.3}, {"campaign dives", 0.3}, {"<", 1}, {">", 1},
             {"quit", 0}, {"delete", 0}, {"delete diver", 0}, {"clear all", 0}, {"reset", 0},
             {"credits", 0}, {"play intro", 0},
@@ -336,7 +412,48 @@ private:
         if (l == "yes") return screen.find("save game?") != std::string::npos ? 4 : 0;
         for (const Row& row : kRows)
             if (l == row.label) return row.weight;
-        return 0.3;
+        return kOtherWeight;
+    }
+
+    // The key-binding screen: once a visit the pilot binds a key it never plays with (the
+    // collection screen's) to another spare key, then leaves with "OK", which saves the bindings.
+    CCtrlBase* KeyboardTarget(CDlgKeyboard* keys) {
+        if (m_bound) return keys->GetControl(IDOK);
+        for (int r = 0; r < g_nActionCount; ++r)
+            if (g_actionTable[r].action == ACTION_COLLECTION) return keys->GetControl(CDlgKeyboard::kFirstRadio + r);
+        return keys->GetControl(IDOK);
+    }
+    void Bind(CDlgKeyboard* keys) {
+        const int row = keys->GetSelected();
+        m_bindRow = -1;
+        m_bound = true;
+        m_wait = Roll(10, 40);
+        if (row < 0 || row >= g_nActionCount) return;
+        if (g_actionTable[row].action != ACTION_COLLECTION) {
+            // Another row took the Enter: it gets its own key back.
+            Tap(g_actionTable[row].key);
+            return;
+        }
+        static constexpr int kSpare[] = {DIK_F4, DIK_F5, DIK_F6, DIK_F7};
+        int key = g_actionTable[row].key;
+        while (key == g_actionTable[row].key) key = kSpare[Roll(0, 3)];
+        Tap(key);
+        ++m_tally.bindings;
+        Note("bind " + std::string(g_actionTable[row].label) + " to " + CDlgKeyboard::KeyName(key));
+    }
+
+    // A memory sample at a moment of one kind: the main menu a few frames after it came up, a
+    // dive at its 300th frame. Printed for `mfsoak memory`.
+    void Sample(const char* kind) {
+        const Memory m = MemoryNow();
+        std::printf("memory: %llu %s %d %d %ld %ld %ld\n", static_cast<unsigned long long>(Frames()), kind,
+                    static_cast<int>(g_nLocation), m_tally.dives, m.resident, m.heap, m.texels);
+    }
+    // MFSOAK_LEAK_KIB=N: every dive keeps N KiB more, to show that the memory check sees a leak.
+    void LeakForTest() {
+        static const long kib = std::getenv("MFSOAK_LEAK_KIB") ? std::atol(std::getenv("MFSOAK_LEAK_KIB")) : 0;
+        if (kib <= 0) return;
+        m_leaked.emplace_back(static_cast<size_t>(kib) * 1024, '\1');
     }
 
     // The pier weighs the catch; now and then the player skips it.
@@ -361,7 +478,7 @@ private:
             m_sinceReload = 0;
         }
         // A dive that goes on and on is ended.
-        if (m_inSection == 6000 || (m_inSection > 600 && Chance(1.0 / 20000))) {
+        if (m_inSection == m_diveLimit) {
             ReleaseAll();
             Tap(DIK_Q);
             ++m_tally.quitDives;
@@ -458,8 +575,16 @@ private:
     Mode m_mode = Mode::Hunt;
     CWnd* m_dialog = nullptr;
     CCtrlBase* m_target = nullptr;
-    int m_inDialog = 0, m_typed = 0, m_tabs = 0;
+    int m_inDialog = 0, m_typed = 0, m_tabs = 0, m_diveLimit = 0;
+    bool m_levelHeld = false; // a level exists (a dive, or the menus over a paused dive)
+    int m_bindRow = -1;   // the row the pilot chose on the key-binding screen, not yet bound
+    bool m_bound = false; // a key was bound on this visit of the key-binding screen
     std::deque<int> m_queue;
+    std::vector<std::string> m_leaked;
+    std::set<std::string> m_places; // the locations chosen so far
+    int m_diveFrames = 0;           // frames of the dive begun last, paused or not
+    static constexpr int kSampleAfter = 300;
+    static constexpr double kOtherWeight = 0.3;
 };
 
 int script(const std::string& root, uint32_t seed, uint64_t frames, const std::string& out) {
@@ -469,7 +594,8 @@ int script(const std::string& root, uint32_t seed, uint64_t frames, const std::s
     }
     ::setenv("MARROWFIN_NOSOUND", "1", 1);
     platform::settings::SetConfigDir(platform::fs::GetCurrentDirectory());
-    std::ostringstream keys;
+    // Straight to the file: a script kept in memory would grow all through the memory samples.
+    std::ofstream keys(out);
     keys << "# soak input: seed " << seed << ", " << frames << " frames\n";
     Pilot pilot(seed, keys);
     if (!pilot.Start()) {
@@ -480,18 +606,16 @@ int script(const std::string& root, uint32_t seed, uint64_t frames, const std::s
     const uint64_t played = pilot.Frames();
     const Tally t = pilot.Counts();
     pilot.Stop();
-    std::ofstream file(out);
-    file << keys.str();
-    if (!file.flush()) {
+    if (!keys.flush()) {
         std::fprintf(stderr, "mfsoak: cannot write %s\n", out.c_str());
         return 1;
     }
     std::printf("script: %llu frames, %d dives, %d fish landed, %d shots fired, %d blackouts, %d pauses, "
                 "%d screenshots, %d handbooks, %d dives and %d piers quit early, %d menus, %d screens, "
-                "%d menu choices, %d names typed, %d save and %d load confirmations, %d escapes\n",
+                "%d menu choices, %d names typed, %d save and %d load confirmations, %d escapes, %d key bindings\n",
                 static_cast<unsigned long long>(played), t.dives, t.landed, t.fired, t.blackouts, t.pauses, t.shots,
                 t.handbooks, t.quitDives, t.quitPiers, t.menus, t.screens, t.choices, t.names, t.saves, t.loads,
-                t.escapes);
+                t.escapes, t.bindings);
     return played >= frames ? 0 : 1;
 }
 
@@ -605,9 +729,96 @@ int check(const std::string& root) {
     return c.bad == 0 ? 0 : 1;
 }
 
+// ---- the memory check ----
+
+// One "memory:" line of the pilot: frame, kind (menu, paused, dive), location, dives so far,
+// then resident memory, heap in use and texture-cache texels in KiB.
+struct Sample {
+    unsigned long long frame = 0;
+    std::string kind;
+    int location = 0, dives = 0;
+    long resident = 0, heap = 0, texels = 0;
+};
+
+// Reads the samples a pilot printed and checks that memory stays flat from one moment of a kind
+// to the next: at the main menu with no dive held, at each dive's 300th frame and at the main
+// menu over a paused dive (these two per location). The texture cache keeps every texture it
+// loaded (bounded by the content), so its texels are taken off; what else a location's first
+// dive leaves (the renderer's buffers grow to the largest scene drawn) is part of the warm-up:
+// the samples count from the first minute of game time (1000 frames) and the first dive at the
+// last location the run dives at. From then on the heap in use of each kind stays within 5% of
+// the median of its samples; with `rss`, resident memory too. At least 3 main-menu samples must
+// be compared.
+int memory(const std::string& path, bool rss) {
+    std::ifstream in(path);
+    if (!in) {
+        std::fprintf(stderr, "mfsoak: cannot read %s\n", path.c_str());
+        return 1;
+    }
+    std::vector<Sample> samples;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("memory: ", 0) != 0) continue;
+        std::istringstream fields(line.substr(8));
+        Sample m;
+        if (fields >> m.frame >> m.kind >> m.location >> m.dives >> m.resident >> m.heap >> m.texels)
+            samples.push_back(m);
+    }
+    unsigned long long from = 1000;
+    std::set<int> places;
+    for (const Sample& m : samples)
+        if (m.kind == "dive" && places.insert(m.location).second) from = std::max(from, m.frame);
+    auto warm = [&](const Sample& m) { return m.frame >= from; };
+    std::printf("memory: %zu samples, compared from frame %llu (after the first minute and the first dive at each of "
+                "the %zu locations dived); the texture cache grew to %ld KiB\n",
+                samples.size(), from, places.size(), samples.empty() ? 0L : samples.back().texels);
+
+    struct Series {
+        std::string name;
+        std::vector<long> values;
+    };
+    std::vector<Series> series;
+    int failed = 0, menus = 0;
+    auto add = [&](const std::string& name, long value) {
+        auto it = std::find_if(series.begin(), series.end(), [&](const Series& s) { return s.name == name; });
+        if (it == series.end()) it = series.insert(series.end(), Series{name, {}});
+        it->values.push_back(value);
+    };
+    for (const Sample& m : samples) {
+        if (!warm(m)) continue;
+        const std::string where = m.kind == "menu" ? "main menu" :
+                                  (m.kind == "dive" ? "dive" : "paused dive") + std::string(" at location ") +
+                                      std::to_string(m.location);
+        menus += m.kind == "menu";
+        add("heap besides the textures, " + where, m.heap - m.texels);
+        if (rss) add("resident besides the textures, " + where, m.resident - m.texels);
+    }
+    for (Series& s : series) {
+        const auto [low, high] = std::minmax_element(s.values.begin(), s.values.end());
+        const long lowest = *low, highest = *high;
+        std::vector<long> sorted = s.values;
+        std::sort(sorted.begin(), sorted.end());
+        const double median = sorted.size() % 2 ? sorted[sorted.size() / 2]
+                                                : (sorted[sorted.size() / 2 - 1] + sorted[sorted.size() / 2]) / 2.0;
+        const bool flat = lowest >= median * 0.95 && highest <= median * 1.05;
+        std::printf("memory: %s (KiB): %zu samples, first %ld, median %.0f, %ld..%ld (%+.1f%%..%+.1f%%), last %ld%s\n",
+                    s.name.c_str(), s.values.size(), s.values.front(), median, lowest, highest,
+                    100.0 * (lowest / median - 1), 100.0 * (highest / median - 1), s.values.back(),
+                    flat ? "" : ": NOT within 5% of the median");
+        failed += !flat;
+    }
+    if (menus < 3) {
+        std::printf("memory: only %d main-menu samples after the warm-up: too few to judge\n", menus);
+        ++failed;
+    }
+    std::printf("memory: %s\n", failed ? "FAILED" : "flat");
+    return failed ? 1 : 0;
+}
+
 int usage() {
     std::fprintf(stderr, "usage: mfsoak script --root DIR --seed S --frames N --out FILE\n"
-                         "       mfsoak check --root DIR\n");
+                         "       mfsoak check --root DIR\n"
+                         "       mfsoak memory --samples FILE [--rss 1]\n");
     return 2;
 }
 
@@ -616,7 +827,8 @@ int usage() {
 int main(int argc, char** argv) {
     if (argc < 2) return usage();
     const std::string command = argv[1];
-    std::string root, out;
+    std::string root, out, samples;
+    bool rss = false;
     unsigned long long seed = 1, frames = 30000;
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -625,11 +837,14 @@ int main(int argc, char** argv) {
         char* end = nullptr;
         if (arg == "--root") root = value;
         else if (arg == "--out") out = value;
+        else if (arg == "--samples") samples = value;
+        else if (arg == "--rss") rss = std::string(value) == "1";
         else if (arg == "--seed") seed = std::strtoull(value, &end, 10);
         else if (arg == "--frames") frames = std::strtoull(value, &end, 10);
         else return usage();
         if (end && (*end || end == value)) return usage();
     }
+    if (command == "memory" && !samples.empty()) return memory(samples, rss);
     if (root.empty()) return usage();
     if (command == "script" && !out.empty()) {
         if (out[0] != '/') out = platform::fs::GetCurrentDirectory() + "/" + out;

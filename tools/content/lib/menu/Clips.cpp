@@ -20,7 +20,10 @@ namespace content::menu {
 
 namespace {
 
-constexpr int kClipWidth = 320, kClipHeight = 240, kFps = 15;
+// Wider than the screen's 4:3, so the video screen shows the clip between two bands that hold
+// the captions (a 4:3 clip would fill the screen and hide them).
+constexpr int kClipWidth = 320, kClipHeight = 180, kFps = 15;
+constexpr int kCropTop = (world::kHeight - 2 * kClipHeight) / 2; // rows of the render left out
 
 struct Caption {
     int start, duration; // seconds
@@ -40,8 +43,8 @@ std::vector<uint8_t> ReadBytes(const std::string& path) {
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// Renders the shots one after another into one clip (half size: each picture is the mean of
-// 2 x 2 pixels) and writes it and its captions.
+// Renders the shots one after another into one clip (the middle 16:9 of each render at half
+// size: each picture is the mean of 2 x 2 pixels) and writes it and its captions.
 void WriteClip(Output& out, const std::string& name, const std::vector<Shot>& shots, const std::vector<Caption>& captions) {
     namespace fs = std::filesystem;
     const std::string tmp = (fs::temp_directory_path() / ("mfcontent-clip-" + std::to_string(::getpid()) + ".avi")).string();
@@ -73,7 +76,7 @@ void WriteClip(Output& out, const std::string& name, const std::vector<Shot>& sh
                         int sum[3] = {0, 0, 0};
                         for (int dy = 0; dy < 2; ++dy)
                             for (int dx = 0; dx < 2; ++dx) {
-                                const uint16_t p = px[size_t(2 * y + dy) * world::kWidth + size_t(2 * x + dx)];
+                                const uint16_t p = px[size_t(kCropTop + 2 * y + dy) * world::kWidth + size_t(2 * x + dx)];
                                 sum[0] += ((p >> 11) & 31) * 255 / 31;
                                 sum[1] += ((p >> 5) & 63) * 255 / 63;
                                 sum[2] += (p & 31) * 255 / 31;
