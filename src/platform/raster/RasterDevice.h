@@ -23,9 +23,10 @@
 //   is opaque). With DITHERENABLE the blended and fogged colours get a 4x4 ordered dither.
 // - Speed: vertices are transformed four at a time, and the spans of triangles that need no
 //   colour interpolated (one flat colour untextured, or a power-of-two texture under a white
-//   diffuse colour of any alpha) are drawn eight or four pixels at a time, with SSE2. The blocks do,
-//   lane for lane, the arithmetic of the one-at-a-time paths (which draw everything else, and
-//   everything in a build without SSE2), so both give the same bits: change them together.
+//   diffuse colour of any alpha) are drawn eight or four pixels at a time, with AVX2 where the
+//   processor has it, else SSE2. The blocks do, lane for lane, the arithmetic of the one-at-a-time
+//   paths (which draw everything else, and everything in a build without SSE2), so all give the
+//   same bits: change them together.
 #pragma once
 
 #include "platform/Math3DTypes.h"
