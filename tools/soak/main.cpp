@@ -212,6 +212,8 @@ private:
             m_wait = Roll(10, 80);
             m_mode = Mode::Hunt;
             if (section == SECTION_DIVE) {
+                m_blackouts = g_nBlackouts;
+                m_sinceReload = 0;
                 // Back to a paused dive is no new dive: its level was there in the menus.
                 if (m_lastSection != SECTION_DIVE && !m_levelHeld) {
                     ++m_tally.dives, Note("dive");
@@ -254,8 +256,11 @@ private:
             return;
         }
         CMenuGlobal* menu = GlobalPtr<CMenuGlobal>::Get();
+        // A screen is known by its creation number: a new one may lie where the last one was.
         CWnd* dialog = menu->GetCurrentDialog();
-        if (dialog != m_dialog) {
+        const uint64_t created = dialog ? dialog->GetCreationNumber() : 0;
+        if (created != m_dialogCreated) {
+            m_dialogCreated = created;
             m_dialog = dialog;
             m_inDialog = 0;
             m_target = nullptr;
@@ -313,7 +318,10 @@ private:
                 return;
             }
         }
-        if (!m_target && keys) m_target = KeyboardTarget(keys);
+        if (!m_target && keys) {
+            m_target = KeyboardTarget(keys);
+            if (m_target) m_targetCreated = m_target->GetCreationNumber();
+        }
         if (!m_target) {
             std::vector<double> weights;
             for (CCtrlBase* c : controls) {
@@ -334,9 +342,10 @@ private:
             }
             std::discrete_distribution<size_t> pick(weights.begin(), weights.end());
             m_target = controls[pick(m_rng)];
+            m_targetCreated = m_target->GetCreationNumber();
             m_tabs = 0;
         }
-        if (!::IsWindow(m_target)) {
+        if (!::IsWindow(m_target) || m_target->GetCreationNumber() != m_targetCreated) {
             m_target = nullptr;
             return;
         }
@@ -472,9 +481,11 @@ private:
             return;
         }
         CDiver* diver = GlobalPtr<CDiver>::Get();
-        if (diver != m_diver) {
-            if (m_diver && m_inSection > 1) ++m_tally.blackouts, Note("diver again");
-            m_diver = diver;
+        // A blackout starts the dive again with a new diver (which may lie where the old one
+        // was, so it is counted by the game's blackouts, not told by its address).
+        if (g_nBlackouts != m_blackouts) {
+            m_blackouts = g_nBlackouts;
+            ++m_tally.blackouts, Note("diver again");
             m_sinceReload = 0;
         }
         // A dive that goes on and on is ended.
@@ -571,10 +582,12 @@ private:
     Tally m_tally;
     int m_lastSection = -1, m_inSection = 0, m_wait = 0, m_skipPier = -1, m_sinceReload = 0;
     int32_t m_catch[3] = {};
-    CDiver* m_diver = nullptr;
+    int32_t m_blackouts = 0;
     Mode m_mode = Mode::Hunt;
     CWnd* m_dialog = nullptr;
+    uint64_t m_dialogCreated = 0;
     CCtrlBase* m_target = nullptr;
+    uint64_t m_targetCreated = 0;
     int m_inDialog = 0, m_typed = 0, m_tabs = 0, m_diveLimit = 0;
     bool m_levelHeld = false; // a level exists (a dive, or the menus over a paused dive)
     int m_bindRow = -1;   // the row the pilot chose on the key-binding screen, not yet bound
