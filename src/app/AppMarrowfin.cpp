@@ -8,19 +8,37 @@
 #include "device/DirectInput.h"
 #include "device/DirectSound.h"
 #include "device/ScreenShot.h"
+#include "device/Surface.h"
 #include "files/saved/GameRecords.h"
 #include "files/MgrFile.h"
 #include "files/saved/Profile.h"
 #include "platform/Backend.h"
+#include "platform/Crt.h"
 #include "platform/Log.h"
 #include "platform/fs/Files.h"
+#include "platform/gfx/Surface.h"
 #include "platform/res/Resources.h"
 #include "scene/RenderEngine.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
 
 namespace {
+
+// FNV-1a over the visible pixels of each row.
+uint64_t pictureHash(const platform::gfx::Surface& s) {
+    uint64_t h = 14695981039346656037ull;
+    for (int y = 0; y < s.Height(); ++y) {
+        const uint16_t* row = s.Pixels() + size_t(y) * s.PitchPixels();
+        for (int x = 0; x < s.Width(); ++x) {
+            h = (h ^ (row[x] & 0xFF)) * 1099511628211ull;
+            h = (h ^ (row[x] >> 8)) * 1099511628211ull;
+        }
+    }
+    return h;
+}
 
 bool loadResourceString(uint32_t id, std::string& out) {
     return platform::res::Resources().LoadString(id, out);
@@ -114,5 +132,18 @@ void CAppMarrowfin::AfterFrame() {
         if (!WriteFrontBufferPng(file, *m_pGlobalInfo->GetPrimary(), error))
             throw std::runtime_error("cannot write picture " + file + ": " + error);
     }
+    if (!m_options.trace.empty()) WriteTraceLine(frame);
     if (m_options.frames >= 0 && frame >= m_options.frames) PostQuitMessage(0);
+}
+
+// One line a tick, so two runs of one input can be compared frame by frame.
+void CAppMarrowfin::WriteTraceLine(long frame) {
+    if (!m_trace) {
+        m_trace.reset(std::fopen(m_options.trace.c_str(), "w"));
+        if (!m_trace) throw std::runtime_error("cannot write " + m_options.trace + ": " + std::strerror(errno));
+    }
+    const platform::gfx::Surface* front = m_pGlobalInfo->GetPrimary() ? m_pGlobalInfo->GetPrimary()->GetFront() : nullptr;
+    std::fprintf(m_trace.get(), "%ld %d %08x %016llx\n", frame, static_cast<int>(g_nSectionState), crt::randState(),
+                 static_cast<unsigned long long>(front ? pictureHash(*front) : 0));
+    std::fflush(m_trace.get());
 }

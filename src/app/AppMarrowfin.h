@@ -5,6 +5,9 @@
 #include "app/CommandLine.h"
 #include "platform/window/Window.h"
 
+#include <cstdio>
+#include <memory>
+
 class CMainFrame;
 class CGlobalInfo;
 
@@ -26,6 +29,11 @@ public:
 
 private:
     void AfterFrame();
+    void WriteTraceLine(long frame);
 
+    struct closeFile {
+        void operator()(std::FILE* f) const { std::fclose(f); }
+    };
     CommandLineOptions m_options;
+    std::unique_ptr<std::FILE, closeFile> m_trace; // --trace
 };

@@ -67,6 +67,8 @@ CommandLineOptions ParseCommandLine(int argc, const char* const* argv) {
             o.dive = static_cast<int>(v);
         } else if (name == "--input") {
             o.inputScript = need();
+        } else if (name == "--trace") {
+            o.trace = need();
         } else if (name == "--shot" || a.rfind("--shot=", 0) == 0) {
             std::string v = a.rfind("--shot=", 0) == 0 ? a.substr(7) : need();
             auto eq = v.find('=');
@@ -96,6 +98,7 @@ const char* CommandLineHelp() {
            "  --shot N=FILE    write the picture shown after frame N as a PNG file\n"
            "  --dive N         start a single dive at location N (0-5) without the menus\n"
            "  --input FILE     headless input script (lines: FRAME key DIK down|up, ...)\n"
+           "  --trace FILE     write a line a frame: frame, section, random state, picture hash\n"
            "  /record, /play   record the dive input to mfn.qdr, or play it back\n";
 }
 

@@ -19,6 +19,7 @@ struct CommandLineOptions {
     std::string userDir;                             // one folder for everything written
     std::vector<std::pair<long, std::string>> shots; // write the picture after frame N
     std::string inputScript;                         // headless input script
+    std::string trace;                               // a line a frame: frame, section, random state, picture hash
     int dive = -1;                                   // start a single dive at this location (0-5); -1 = the menus
     std::string gameLine;                            // what remains, words joined by one blank
 };

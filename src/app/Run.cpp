@@ -102,6 +102,7 @@ int RunMarrowfin(const CommandLineOptions& given) {
             if (!shot.second.empty() && shot.second[0] != '/') shot.second = startDir + shot.second;
         if (!options.inputScript.empty() && options.inputScript[0] != '/')
             options.inputScript = startDir + options.inputScript;
+        if (!options.trace.empty() && options.trace[0] != '/') options.trace = startDir + options.trace;
 
         platform::fs::Folders& folders = platform::fs::CurrentFolders();
         folders = platform::fs::ResolveFolders({options.root, options.dataDir, options.userDir},

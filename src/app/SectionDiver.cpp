@@ -2,6 +2,7 @@
 
 #include "app/GameState.h"
 #include "app/GlobalInfo.h"
+#include "device/DirectInput.h"
 #include "device/GameMusic.h"
 #include "files/saved/GameRecords.h"
 #include "platform/Clock.h"
@@ -37,6 +38,16 @@ IDiverMusicState* MusicDiver() {
     return &surface;
 }
 
+// The clock seeds each dive. While the input is recorded or played back (/record, /play) the
+// seed is fixed instead, one for each start of the dive, so the recorded actions meet the same
+// fish when they are played back at another time.
+uint32_t DiveSeed() {
+    constexpr uint32_t kDemoSeed = 20061;
+    if (GlobalPtr<CDirectInput>::Exists() && GlobalPtr<CDirectInput>::Get()->GetDemoMode() != 0)
+        return kDemoSeed + static_cast<uint32_t>(g_nBlackouts);
+    return crt::timeNow();
+}
+
 } // namespace
 
 CSectionDiver::CSectionDiver() {
@@ -66,7 +77,7 @@ CSectionDiver::~CSectionDiver() {
 
 void CSectionDiver::StartDive() {
     g_bDiveInProgress = 1;
-    crt::srand(crt::timeNow());
+    crt::srand(DiveSeed());
     const std::string name = play::LoadString(202 + static_cast<unsigned>(g_nLocation));
     m_pDisplay->Start(Primary());
     m_pLevel->Load(name);

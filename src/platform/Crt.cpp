@@ -16,6 +16,8 @@ int rand() {
 
 void srand(uint32_t seed) { g_seed = seed; }
 
+uint32_t randState() { return g_seed; }
+
 uint32_t timeNow() {
     if (platform::HasBackend() && platform::GetBackend().IsHeadless())
         return 1000000000u + platform::GetBackend().Ticks() / 1000u;

@@ -10,6 +10,8 @@ constexpr int kRandMax = 32767;
 
 int rand();
 void srand(uint32_t seed);
+// The generator's state: the seed the next value is made from.
+uint32_t randState();
 // A value in [a, b]: a + rand() x (b - a) / 32767.
 inline float uniform(float a, float b) { return a + static_cast<float>(rand()) * (b - a) / static_cast<float>(kRandMax); }
 // Seconds since the epoch, as time(NULL); the headless backend makes it follow its clock.

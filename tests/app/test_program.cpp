@@ -1,4 +1,5 @@
 // The built program, run as a player's machine would run it, without a window.
+#include "content/lib/Content.h"
 #include "platform/gfx/Png.h"
 #include "support/TestUtil.h"
 
@@ -8,6 +9,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -193,4 +195,49 @@ TEST(Program, ListsItsFoldersAndVersion) {
     EXPECT_FALSE(std::filesystem::exists(dir.file("u"))); // listing writes nothing
     ASSERT_EQ(runProgram("--version", out), 0);
     EXPECT_EQ(testutil::readFile(out).rfind("Marrowfin ", 0), 0u);
+}
+
+// One input, three processes at once: the keys; the keys again with the heap laid out
+// otherwise (no allocation cache, allocations filled, a longer environment, so the addresses
+// and what fresh memory holds differ); and the first run's recording played back with no keys.
+// Each frame's section, random state and picture agree.
+TEST(Program, OneInputGivesTheSameDiveInEveryProcess) {
+    testutil::TempDir dir;
+    content::Output out(dir.file("game"));
+    content::RunGenerators(out, 1, {"world", "pictures"});
+    std::filesystem::create_directories(dir.file("game/Sounds"));
+    // Load the gun, the first-person view, pitch down and swim, turn, fire, a lure, the
+    // other lure and a pause.
+    dir.write("keys.txt", "5 key 19 down\n6 key 19 up\n10 key 15 down\n11 key 15 up\n20 key 200 down\n"
+                          "20 key 44 down\n60 key 44 up\n80 key 203 down\n120 key 203 up\n150 key 33 down\n"
+                          "151 key 33 up\n160 key 2 down\n161 key 2 up\n200 key 205 down\n260 key 205 up\n"
+                          "300 key 33 down\n301 key 33 up\n320 key 4 down\n321 key 4 up\n350 key 200 up\n"
+                          "360 key 25 down\n361 key 25 up\n380 key 25 down\n381 key 25 up\n");
+    auto run = [&](const std::string& name, const std::string& env, const std::string& args) {
+        return env + " MARROWFIN_NOSOUND=1 " + MF_BINARY_DIR + "/marrowfin --headless --data-dir " + dir.file("game") +
+               " --user-dir " + dir.file(name) + " --dive 0 --frames 420 --trace " + dir.file(name + ".trace") + " " +
+               args + " > " + dir.file(name + ".out") + " 2>&1";
+    };
+    const std::string keys = "--input " + dir.file("keys.txt") + " /record";
+    ASSERT_EQ(std::system(run("plain", "", keys).c_str()), 0) << testutil::readFile(dir.file("plain.out"));
+    std::filesystem::create_directories(dir.file("played"));
+    std::filesystem::copy_file(dir.file("plain/mfn.qdr"), dir.file("played/mfn.qdr"));
+    const std::string both = "(" + run("shaken", "GLIBC_TUNABLES=glibc.malloc.tcache_count=0 MALLOC_PERTURB_=165 PADDING=" +
+                                                     std::string(3000, 'x'), keys) +
+                             " & " + run("played", "", "/play") + "; wait)";
+    ASSERT_EQ(std::system(both.c_str()), 0);
+
+    const std::string plain = testutil::readFile(dir.file("plain.trace"));
+    ASSERT_NE(plain.find("\n420 1 "), std::string::npos) << "the dive did not run its 420 frames:\n" << plain.substr(0, 400);
+    for (const char* other : {"shaken", "played"}) {
+        std::istringstream a(plain), b(testutil::readFile(dir.file(std::string(other) + ".trace")));
+        std::string la, lb;
+        int lines = 0;
+        while (std::getline(a, la)) {
+            ASSERT_TRUE(std::getline(b, lb)) << other << " ends after " << lines << " lines";
+            ASSERT_EQ(la, lb) << other << ": the first frame that differs";
+            ++lines;
+        }
+        EXPECT_FALSE(std::getline(b, lb)) << other << " goes on after " << lines << " lines";
+    }
 }

@@ -5,6 +5,7 @@
 
 #include "device/ActionTable.h"
 #include "files/saved/GameRecords.h"
+#include "platform/Crt.h"
 #include "play/DisplayDiver.h"
 #include "play/PlayFixture.h"
 
@@ -161,4 +162,26 @@ TEST_F(SectionDiverTest, PierEndsWhenTheSceneIsOverOrOnQuit) {
     input()->Poll();
     pier.RunFrame();
     EXPECT_EQ(g_nSectionState, SECTION_FINISHED);
+}
+
+// The clock seeds each dive, so dives a second apart differ; while the input is recorded or
+// played back, a dive starts from the same seed at any time (a blackout's restart from another).
+TEST_F(SectionDiverTest, RecordedAndPlayedBackDivesStartFromOneSeedWhateverTheClock) {
+    auto stateAfterStart = [&](int demoMode) {
+        input()->SetDemoMode(demoMode, "dive.qdr");
+        m_backend->Sleep(1500);
+        CSectionDiver dive;
+        return crt::randState();
+    };
+    const uint32_t clocked = stateAfterStart(0);
+    EXPECT_NE(stateAfterStart(0), clocked);
+    const uint32_t recorded = stateAfterStart(1);
+    EXPECT_EQ(stateAfterStart(2), recorded);
+
+    input()->SetDemoMode(2, "dive.qdr");
+    CSectionDiver dive;
+    m_diver.blackedOut = true;
+    for (int i = 0; i < 200 && g_nBlackouts == 0; ++i) dive.RunFrame();
+    ASSERT_EQ(g_nBlackouts, 1);
+    EXPECT_NE(crt::randState(), recorded);
 }

@@ -45,6 +45,7 @@ struct WindowToolkit {
     std::deque<MSG> queue;
     std::vector<Timer> timers;
     uint64_t timerOrder = 0;
+    uint64_t created = 0; // windows created so far
     CWnd* focus = nullptr;
     bool focusTold = false; // the focus window has had its WM_SETFOCUS
     CWnd* capture = nullptr;
@@ -302,6 +303,7 @@ BOOL CWnd::CreateEx(DWORD exStyle, const char* className, const char* windowName
     m_pOwner = child ? nullptr : par;
     m_nCheck = 0;
     m_hWnd = this;
+    m_nCreation = ++s.created;
     s.live.insert(this);
     (child ? par->m_children : s.topLevel).push_back(this);
 

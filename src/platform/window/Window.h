@@ -417,6 +417,9 @@ public:
     BOOL ModifyStyleEx(DWORD remove, DWORD add, UINT flags = 0);
     int GetDlgCtrlID() const { return static_cast<int>(m_nID); }
     int SetDlgCtrlID(int id);
+    // Windows are numbered as they are created: a window made where a destroyed one lay in
+    // memory (so with the same HWND) has a new number.
+    uint64_t GetCreationNumber() const { return m_nCreation; }
 
     // Visibility and enabling. ShowWindow returns whether it was visible before, EnableWindow
     // whether it was disabled before.
@@ -495,6 +498,7 @@ private:
     DWORD m_dwStyle = 0;
     DWORD m_dwExStyle = 0;
     UINT m_nID = 0;
+    uint64_t m_nCreation = 0;
     CRect m_rect;            // parent's client coordinates (screen for top-level windows)
     WPARAM m_nCheck = 0;     // BM_GETCHECK / BM_SETCHECK of the default procedure
     bool m_bDestroying = false;

@@ -161,6 +161,21 @@ TEST_F(WindowTest, DeletingAWindowObjectDestroysItsWindowAndUnlinksIt) {
     EXPECT_EQ(DispatchPendingMessages(), 0); // its message and timer went with it
 }
 
+// A window made in the memory of a destroyed one has its HWND, but not its creation number.
+TEST_F(WindowTest, AWindowMadeWhereADestroyedOneLayIsToldApartByItsCreationNumber) {
+    alignas(CWnd) unsigned char place[sizeof(CWnd)];
+    auto* first = new (place) CWnd;
+    ASSERT_TRUE(first->Create(nullptr, "", 0, CRect(0, 0, 1, 1), nullptr, 0));
+    const uint64_t number = first->GetCreationNumber();
+    first->~CWnd();
+    auto* second = new (place) CWnd;
+    ASSERT_TRUE(second->Create(nullptr, "", 0, CRect(0, 0, 1, 1), nullptr, 0));
+    EXPECT_EQ(static_cast<CWnd*>(second), first);
+    EXPECT_TRUE(IsWindow(first));
+    EXPECT_GT(second->GetCreationNumber(), number);
+    second->~CWnd();
+}
+
 TEST_F(WindowTest, NothingReachesASelfDeletedWindow) {
     CWnd parent;
     ASSERT_TRUE(parent.Create(nullptr, "", 0, CRect(0, 0, 9, 9), nullptr, 0));
