@@ -335,8 +335,7 @@ void DrawTriangle(DrawPlan& p, FlatColour& fc, const D3DLVERTEX* src, const Rast
         if (!fc.have || d0 != fc.last) {
             fc.have = true;
             fc.last = d0;
-            c.flatAlpha = Alpha256(d0 >> 24);
-            c.flat565 = Pixel565FromRgb(d0 & 0x00FFFFFFu);
+            c.SetFlat(Pixel565FromRgb(d0 & 0x00FFFFFFu), Alpha256(d0 >> 24));
         }
     } else {
         shade = true;
@@ -475,6 +474,7 @@ HRESULT RasterDevice::PlanDraw(DrawPlan& p, bool& drawable) {
                        !(m_renderStates[D3DRENDERSTATE_SRCBLEND] == D3DBLEND_ONE &&
                          m_renderStates[D3DRENDERSTATE_DESTBLEND] == D3DBLEND_ZERO);
     c.dither = m_renderStates[D3DRENDERSTATE_DITHERENABLE] ? kDither.ordered : kDither.round;
+    c.FillLanes();
     p.flatFn = PickRaster(zm, tm, fog, blend, false);
     p.shadeFn = PickRaster(zm, tm, fog, blend, true);
     // An opaque flat colour blends to exactly its own value: the loop without blending.

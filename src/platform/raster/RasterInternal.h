@@ -84,6 +84,32 @@ constexpr float kGuardPixels = 4096.0f;
 constexpr float kMinW = 1e-5f;
 constexpr int kTinyRows = 8; // the most rows of a box whose centres are tested one by one
 
+// Dither values of one row in 16-bit lanes, repeated so that eight may start at any column.
+struct DitherRows16 {
+    alignas(16) int16_t ordered[4][12]{};
+    alignas(16) int16_t round[4][12]{};
+    constexpr DitherRows16() {
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 12; ++x) {
+                ordered[y][x] = static_cast<int16_t>(kDither.ordered[y * 4 + (x & 3)] & 0xFFFF);
+                round[y][x] = static_cast<int16_t>(kDither.round[y * 4 + (x & 3)] & 0xFFFF);
+            }
+    }
+};
+inline constexpr DitherRows16 kDither16;
+
+// The block loops' draw constants in vector lanes, made once per draw (the flat colour's at each
+// change of colour), so that no triangle broadcasts them; the loops read them from memory.
+struct alignas(32) BlockLanes {
+    float texScaleU[8], texScaleV[8], fogScale[8], fogBias[8];
+    int32_t maskU[8], maskV[8];
+    int64_t shiftV[2]; // a power-of-two texture's row shift, as a vector shift count
+    int16_t key[8], flat[8], flatW[8], invFlatW[8], fogR[8], fogG[8], fogB[8];
+    const int16_t (*dither)[12];
+    bool keyed;
+    bool gather; // texels may be fetched in 4-byte pairs (even size, 4-byte aligned)
+};
+
 struct DrawCtx {
     uint16_t* color = nullptr;
     int colorPitch = 0;
@@ -111,6 +137,36 @@ struct DrawCtx {
     uint16_t flat565 = 0;
     int flatAlpha = 256;
     RasterStats* stats = nullptr;
+    BlockLanes lanes{};
+
+    // The lanes of everything above; then SetFlat at each change of flat colour.
+    void FillLanes() {
+        const uint16_t fog = Pack(fogSpread << 8);
+        const bool pow2 = tex && texW > 0 && (texW & (texW - 1)) == 0;
+        lanes.shiftV[0] = pow2 ? __builtin_ctz(static_cast<unsigned>(texW)) : 0;
+        lanes.shiftV[1] = 0;
+        for (int i = 0; i < 8; ++i) {
+            lanes.texScaleU[i] = texScaleU, lanes.texScaleV[i] = texScaleV;
+            lanes.fogScale[i] = fogScale, lanes.fogBias[i] = fogBias;
+            lanes.maskU[i] = static_cast<int32_t>(maskU), lanes.maskV[i] = static_cast<int32_t>(maskV);
+            lanes.key[i] = static_cast<int16_t>(key & 0xFFFF);
+            lanes.fogR[i] = static_cast<int16_t>(fog >> 11), lanes.fogG[i] = static_cast<int16_t>((fog >> 5) & 63);
+            lanes.fogB[i] = static_cast<int16_t>(fog & 31);
+        }
+        lanes.dither = dither == kDither.ordered ? kDither16.ordered : kDither16.round;
+        lanes.keyed = key <= 0xFFFFu;
+        lanes.gather = (texW * texH) % 2 == 0 && reinterpret_cast<uintptr_t>(tex) % 4 == 0;
+        SetFlat(flat565, flatAlpha);
+    }
+    void SetFlat(uint16_t c565, int alpha) {
+        flat565 = c565;
+        flatAlpha = alpha;
+        for (int i = 0; i < 8; ++i) {
+            lanes.flat[i] = static_cast<int16_t>(c565);
+            lanes.flatW[i] = static_cast<int16_t>(alpha);
+            lanes.invFlatW[i] = static_cast<int16_t>(256 - alpha);
+        }
+    }
 };
 
 // Interpolated attributes: depth * 65535, 1 / w, u / w, v / w, then the diffuse colour.
@@ -299,6 +355,7 @@ struct Rgb16 {
     explicit Rgb16(__m128i px)
         : r(_mm_srli_epi16(px, 11)), g(_mm_and_si128(_mm_srli_epi16(px, 5), _mm_set1_epi16(63))),
           b(_mm_and_si128(px, _mm_set1_epi16(31))) {}
+    Rgb16(__m128i r_, __m128i g_, __m128i b_) : r(r_), g(g_), b(b_) {}
 };
 
 // Sum of weighted channels plus the dither, >> 8, packed: the lanes of Spread/Pack.
@@ -317,39 +374,28 @@ inline __m128i Mix3(const Rgb16& a, __m128i wa, const Rgb16& b, __m128i wb, cons
                         ch(a.b, b.b, d.b));
 }
 
-// Dither values of one row in 16-bit lanes, repeated so that eight may start at any column.
-struct DitherRows16 {
-    alignas(16) int16_t ordered[4][12]{};
-    alignas(16) int16_t round[4][12]{};
-    constexpr DitherRows16() {
-        for (int y = 0; y < 4; ++y)
-            for (int x = 0; x < 12; ++x) {
-                ordered[y][x] = static_cast<int16_t>(kDither.ordered[y * 4 + (x & 3)] & 0xFFFF);
-                round[y][x] = static_cast<int16_t>(kDither.round[y * 4 + (x & 3)] & 0xFFFF);
-            }
-    }
-};
-inline constexpr DitherRows16 kDither16;
-
-// What the block loops take from the draw constants, in locals (the vector stores may alias
-// any memory, so nothing is reloaded), with the colour constants in 16-bit lanes; and the
-// colour of eight pixels from their source colours, the pixels under them, their fog factors
-// (0..256; with FOG) and dither.
+// What the block loops take from the draw constants: the buffers in locals (the vector stores
+// may alias any memory, so these are not reloaded), the vector constants read from the draw's
+// lanes where they are used; and the colour of eight pixels from their source colours, the
+// pixels under them, their fog factors (0..256; with FOG) and dither.
 struct BlockConsts {
     uint16_t* color;
     uint16_t* zbuf;
     std::ptrdiff_t colorPitch, zPitch;
     int scX1;
     const uint16_t* tex;
-    const int16_t (*dither)[12];
-    bool keyed;
-    __m128i key16, flatW, invFlatW, flat16;
-    Rgb16 fogC;
+    const BlockLanes& lanes;
     explicit BlockConsts(const DrawCtx& c)
         : color(c.color), zbuf(c.zbuf), colorPitch(c.colorPitch), zPitch(c.zPitch), scX1(c.scX1), tex(c.tex),
-          dither(c.dither == kDither.ordered ? kDither16.ordered : kDither16.round), keyed(c.key <= 0xFFFFu), key16(_mm_set1_epi16(static_cast<short>(c.key & 0xFFFF))),
-          flatW(_mm_set1_epi16(static_cast<short>(c.flatAlpha))), invFlatW(_mm_set1_epi16(static_cast<short>(256 - c.flatAlpha))),
-          flat16(_mm_set1_epi16(static_cast<short>(c.flat565))), fogC(_mm_set1_epi16(static_cast<short>(Pack(c.fogSpread << 8)))) {}
+          lanes(c.lanes) {}
+
+    static __m128i Lanes16(const int16_t* v) { return _mm_load_si128(reinterpret_cast<const __m128i*>(v)); }
+    __m128i key16() const { return Lanes16(lanes.key); }
+    __m128i flat16() const { return Lanes16(lanes.flat); }
+    __m128i flatW() const { return Lanes16(lanes.flatW); }
+    __m128i invFlatW() const { return Lanes16(lanes.invFlatW); }
+    Rgb16 fogC() const { return Rgb16(Lanes16(lanes.fogR), Lanes16(lanes.fogG), Lanes16(lanes.fogB)); }
+    const int16_t* ditherRow(int y) const { return lanes.dither[y & 3]; }
 
     template <bool FOG, bool BLEND>
     __m128i Shade(__m128i src16, __m128i dst16, __m128i f16, __m128i dith) const {
@@ -358,12 +404,12 @@ struct BlockConsts {
         } else {
             const Rgb16 sc(src16);
             if constexpr (FOG && BLEND) {
-                const __m128i w1 = MulShift8(flatW, f16);
-                return Mix3(sc, w1, fogC, _mm_sub_epi16(flatW, w1), Rgb16(dst16), invFlatW, dith);
+                const __m128i w1 = MulShift8(flatW(), f16);
+                return Mix3(sc, w1, fogC(), _mm_sub_epi16(flatW(), w1), Rgb16(dst16), invFlatW(), dith);
             } else if constexpr (FOG) {
-                return Mix2(sc, f16, fogC, _mm_sub_epi16(_mm_set1_epi16(256), f16), dith);
+                return Mix2(sc, f16, fogC(), _mm_sub_epi16(_mm_set1_epi16(256), f16), dith);
             } else {
-                return Mix2(sc, flatW, Rgb16(dst16), invFlatW, dith);
+                return Mix2(sc, flatW(), Rgb16(dst16), invFlatW(), dith);
             }
         }
     }

@@ -41,18 +41,18 @@ inline void Store2x64(void* a, void* b, __m128i v) {
 inline __m128i Pack16(__m256i v) { return _mm_packs_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1)); }
 inline __m256 Clamp8(__m256 v, __m256 lo, __m256 hi) { return _mm256_min_ps(_mm256_max_ps(v, lo), hi); }
 
+inline __m256 LanesF(const float* v) { return _mm256_load_ps(v); }
+inline __m256i LanesI(const int32_t* v) { return _mm256_load_si256(reinterpret_cast<const __m256i*>(v)); }
+
 template <int ZM, int TM, bool FOG, bool BLEND>
 void RasterizeAvx2(const DrawCtx& c, const TriSetup& s) {
     static_assert(TM != kTexAny);
     static_assert(kAz == 0 && kArhw == 1 && kAuw == 2 && kAvw == 3);
     const BlockConsts k(c);
+    const BlockLanes& L = k.lanes;
     // Texels are fetched in 4-byte pairs where no pair can reach past the texture (its size is
     // even and its start 4-byte aligned; a 1 x 1 texture is neither).
-    const bool gather = TM == kTexPow2 && (c.texW * c.texH) % 2 == 0 && reinterpret_cast<uintptr_t>(k.tex) % 4 == 0;
-    const __m256i maskU = _mm256_set1_epi32(static_cast<int>(c.maskU)), maskV = _mm256_set1_epi32(static_cast<int>(c.maskV));
-    const __m128i shiftV = _mm_cvtsi32_si128(TM == kTexPow2 ? __builtin_ctz(static_cast<unsigned>(c.texW)) : 0);
-    const __m256 texScaleU = _mm256_set1_ps(c.texScaleU), texScaleV = _mm256_set1_ps(c.texScaleV);
-    const __m256 fogScale = _mm256_set1_ps(c.fogScale), fogBias = _mm256_set1_ps(c.fogBias);
+    const bool gather = TM == kTexPow2 && L.gather;
     const __m256 dz = _mm256_set1_ps(s.dx[kAz]), drhw = _mm256_set1_ps(s.dx[kArhw]);
     const __m256 duw = _mm256_set1_ps(s.dx[kAuw]), dvw = _mm256_set1_ps(s.dx[kAvw]);
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 0, 1, 2, 3), laneBit = _mm256_setr_epi32(1, 2, 4, 8, 1, 2, 4, 8);
@@ -86,11 +86,11 @@ void RasterizeAvx2(const DrawCtx& c, const TriSetup& s) {
         if constexpr (TM == kTexPow2) {
             const __m256 lim = _mm256_set1_ps(1073741824.0f), nlim = _mm256_set1_ps(-1073741824.0f);
             const __m256 uw0 = _mm256_shuffle_ps(at, at, 0xAA), vw0 = _mm256_shuffle_ps(at, at, 0xFF);
-            const __m256 tu = Clamp8(_mm256_mul_ps(_mm256_mul_ps(_mm256_add_ps(uw0, _mm256_mul_ps(duw, fi)), w), texScaleU), nlim, lim);
-            const __m256 tv = Clamp8(_mm256_mul_ps(_mm256_mul_ps(_mm256_add_ps(vw0, _mm256_mul_ps(dvw, fi)), w), texScaleV), nlim, lim);
-            const __m256i iu = _mm256_and_si256(_mm256_srai_epi32(_mm256_cvttps_epi32(tu), 8), maskU);
-            const __m256i iv = _mm256_and_si256(_mm256_srai_epi32(_mm256_cvttps_epi32(tv), 8), maskV);
-            const __m256i ixv = _mm256_or_si256(_mm256_sll_epi32(iv, shiftV), iu);
+            const __m256 tu = Clamp8(_mm256_mul_ps(_mm256_mul_ps(_mm256_add_ps(uw0, _mm256_mul_ps(duw, fi)), w), LanesF(L.texScaleU)), nlim, lim);
+            const __m256 tv = Clamp8(_mm256_mul_ps(_mm256_mul_ps(_mm256_add_ps(vw0, _mm256_mul_ps(dvw, fi)), w), LanesF(L.texScaleV)), nlim, lim);
+            const __m256i iu = _mm256_and_si256(_mm256_srai_epi32(_mm256_cvttps_epi32(tu), 8), LanesI(L.maskU));
+            const __m256i iv = _mm256_and_si256(_mm256_srai_epi32(_mm256_cvttps_epi32(tv), 8), LanesI(L.maskV));
+            const __m256i ixv = _mm256_or_si256(_mm256_sll_epi32(iv, _mm_load_si128(reinterpret_cast<const __m128i*>(L.shiftV))), iu);
             if (gather) {
                 // Texel pairs at even indices, then the wanted half of each.
                 const __m256i pairs = _mm256_i32gather_epi32(reinterpret_cast<const int*>(k.tex), _mm256_srli_epi32(ixv, 1), 4);
@@ -106,14 +106,14 @@ void RasterizeAvx2(const DrawCtx& c, const TriSetup& s) {
                                     (static_cast<uint64_t>(k.tex[ix[6]]) << 32) | (static_cast<uint64_t>(k.tex[ix[7]]) << 48);
                 src16 = _mm_insert_epi64(_mm_cvtsi64_si128(static_cast<long long>(lo)), static_cast<long long>(hi), 1);
             }
-            if (k.keyed) keep16 = _mm_andnot_si128(_mm_cmpeq_epi16(src16, k.key16), keep16);
+            if (L.keyed) keep16 = _mm_andnot_si128(_mm_cmpeq_epi16(src16, k.key16()), keep16);
         } else {
-            src16 = k.flat16;
+            src16 = k.flat16();
         }
         const __m128i dst16 = Load2x64(qa.cp, qb.cp);
         __m128i f16 = _mm_setzero_si128(), dith = _mm_setzero_si128();
         if constexpr (FOG)
-            f16 = Pack16(_mm256_cvttps_epi32(Clamp8(_mm256_add_ps(_mm256_mul_ps(w, fogScale), fogBias), _mm256_setzero_ps(), _mm256_set1_ps(256.0f))));
+            f16 = Pack16(_mm256_cvttps_epi32(Clamp8(_mm256_add_ps(_mm256_mul_ps(w, LanesF(L.fogScale)), LanesF(L.fogBias)), _mm256_setzero_ps(), _mm256_set1_ps(256.0f))));
         if constexpr (FOG || BLEND) dith = Load2x64(qa.dith, qb.dith);
         const __m128i out = k.Shade<FOG, BLEND>(src16, dst16, f16, dith);
         Store2x64(qa.cp, qb.cp, _mm_blendv_epi8(dst16, out, keep16));
@@ -154,7 +154,7 @@ void RasterizeAvx2(const DrawCtx& c, const TriSetup& s) {
             const __m128 at = rowAt(y, s.xmin + lo);
             uint16_t* const cp = colorAt(y, s.xmin);
             uint16_t* const zp = zAt(y, s.xmin);
-            const int16_t* const drow = k.dither[y & 3] + (s.xmin & 3);
+            const int16_t* const drow = k.ditherRow(y) + (s.xmin & 3);
             if (wide)
                 block(Quad{at, cp, zp, drow, -lo, bits & 15}, Quad{at, cp + 4, zp + 4, drow, 4 - lo, bits >> 4});
             else
@@ -168,7 +168,7 @@ void RasterizeAvx2(const DrawCtx& c, const TriSetup& s) {
         const __m128 at = rowAt(y, xs);
         uint16_t* const cp = colorAt(y, xs);
         uint16_t* const zp = zAt(y, xs);
-        const int16_t* const drow = k.dither[y & 3] + (xs & 3);
+        const int16_t* const drow = k.ditherRow(y) + (xs & 3);
         const int room = k.scX1 - xs + 1; // pixels of the row from xs on
         int i = 0;
         for (; i < n && i + 4 <= room; i += 4) add(Quad{at, cp + i, zp + i, drow, i, (1u << std::min(4, n - i)) - 1});

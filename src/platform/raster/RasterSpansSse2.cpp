@@ -16,10 +16,9 @@ template <int ZM, int TM, bool FOG, bool BLEND>
 void RasterizeBlocks(const DrawCtx& c, const TriSetup& s) {
     static_assert(TM != kTexAny);
     const BlockConsts k(c);
-    const __m128i maskU = _mm_set1_epi32(static_cast<int>(c.maskU)), maskV = _mm_set1_epi32(static_cast<int>(c.maskV));
-    const __m128i shiftV = _mm_cvtsi32_si128(TM == kTexPow2 ? __builtin_ctz(static_cast<unsigned>(c.texW)) : 0);
-    const __m128 texScaleU = _mm_set1_ps(c.texScaleU), texScaleV = _mm_set1_ps(c.texScaleV);
-    const __m128 fogScale = _mm_set1_ps(c.fogScale), fogBias = _mm_set1_ps(c.fogBias);
+    const BlockLanes& L = k.lanes;
+    auto lanesF = [](const float* v) { return _mm_load_ps(v); };
+    auto lanesI = [](const int32_t* v) { return _mm_load_si128(reinterpret_cast<const __m128i*>(v)); };
     const __m128 dz = _mm_set1_ps(s.dx[kAz]), drhw = _mm_set1_ps(s.dx[kArhw]);
     const __m128 duw = _mm_set1_ps(s.dx[kAuw]), dvw = _mm_set1_ps(s.dx[kAvw]);
     const __m128i laneI = _mm_setr_epi32(0, 1, 2, 3);
@@ -36,7 +35,7 @@ void RasterizeBlocks(const DrawCtx& c, const TriSetup& s) {
         const __m128 uw0 = _mm_shuffle_ps(at, at, 0xAA), vw0 = _mm_shuffle_ps(at, at, 0xFF);
         uint16_t* const cp = k.color + static_cast<std::ptrdiff_t>(y) * k.colorPitch + xs;
         uint16_t* const zp = ZM != kZOff ? k.zbuf + static_cast<std::ptrdiff_t>(y) * k.zPitch + xs : nullptr;
-        const int16_t* const drow = k.dither[y & 3];
+        const int16_t* const drow = k.ditherRow(y);
         const int room = k.scX1 - xs + 1; // pixels of the row from xs on
         const __m128i vn = _mm_set1_epi32(n);
         // W pixels from column i of the span (W = 4 or 8): the float work in halves of four,
@@ -85,11 +84,11 @@ void RasterizeBlocks(const DrawCtx& c, const TriSetup& s) {
                 const __m128 lim = _mm_set1_ps(1073741824.0f), nlim = _mm_set1_ps(-1073741824.0f);
                 alignas(16) uint32_t ix[W];
                 for (int h = 0; h < H; ++h) {
-                    const __m128 tu = Clamp4(_mm_mul_ps(_mm_mul_ps(_mm_add_ps(uw0, _mm_mul_ps(duw, fi[h])), w[h]), texScaleU), nlim, lim);
-                    const __m128 tv = Clamp4(_mm_mul_ps(_mm_mul_ps(_mm_add_ps(vw0, _mm_mul_ps(dvw, fi[h])), w[h]), texScaleV), nlim, lim);
-                    const __m128i iu = _mm_and_si128(_mm_srai_epi32(_mm_cvttps_epi32(tu), 8), maskU);
-                    const __m128i iv = _mm_and_si128(_mm_srai_epi32(_mm_cvttps_epi32(tv), 8), maskV);
-                    _mm_store_si128(reinterpret_cast<__m128i*>(ix + 4 * h), _mm_or_si128(_mm_sll_epi32(iv, shiftV), iu));
+                    const __m128 tu = Clamp4(_mm_mul_ps(_mm_mul_ps(_mm_add_ps(uw0, _mm_mul_ps(duw, fi[h])), w[h]), lanesF(L.texScaleU)), nlim, lim);
+                    const __m128 tv = Clamp4(_mm_mul_ps(_mm_mul_ps(_mm_add_ps(vw0, _mm_mul_ps(dvw, fi[h])), w[h]), lanesF(L.texScaleV)), nlim, lim);
+                    const __m128i iu = _mm_and_si128(_mm_srai_epi32(_mm_cvttps_epi32(tu), 8), lanesI(L.maskU));
+                    const __m128i iv = _mm_and_si128(_mm_srai_epi32(_mm_cvttps_epi32(tv), 8), lanesI(L.maskV));
+                    _mm_store_si128(reinterpret_cast<__m128i*>(ix + 4 * h), _mm_or_si128(_mm_sll_epi32(iv, _mm_load_si128(reinterpret_cast<const __m128i*>(L.shiftV))), iu));
                 }
                 src16 = _mm_cvtsi32_si128(k.tex[ix[0]] | (static_cast<uint32_t>(k.tex[ix[1]]) << 16));
                 src16 = _mm_unpacklo_epi32(src16, _mm_cvtsi32_si128(k.tex[ix[2]] | (static_cast<uint32_t>(k.tex[ix[3]]) << 16)));
@@ -98,16 +97,16 @@ void RasterizeBlocks(const DrawCtx& c, const TriSetup& s) {
                     hi = _mm_unpacklo_epi32(hi, _mm_cvtsi32_si128(k.tex[ix[6]] | (static_cast<uint32_t>(k.tex[ix[7]]) << 16)));
                     src16 = _mm_unpacklo_epi64(src16, hi);
                 }
-                if (k.keyed) keep16 = _mm_andnot_si128(_mm_cmpeq_epi16(src16, k.key16), keep16);
+                if (L.keyed) keep16 = _mm_andnot_si128(_mm_cmpeq_epi16(src16, k.key16()), keep16);
             } else {
-                src16 = k.flat16;
+                src16 = k.flat16();
             }
             const __m128i dst16 = load16(cp + i);
             __m128i f16 = _mm_setzero_si128(), dith = _mm_setzero_si128();
             if constexpr (FOG) {
                 __m128i f[H];
                 for (int h = 0; h < H; ++h)
-                    f[h] = _mm_cvttps_epi32(Clamp4(_mm_add_ps(_mm_mul_ps(w[h], fogScale), fogBias), _mm_setzero_ps(), _mm_set1_ps(256.0f)));
+                    f[h] = _mm_cvttps_epi32(Clamp4(_mm_add_ps(_mm_mul_ps(w[h], lanesF(L.fogScale)), lanesF(L.fogBias)), _mm_setzero_ps(), _mm_set1_ps(256.0f)));
                 f16 = pack(f);
             }
             if constexpr (FOG || BLEND) dith = load16(reinterpret_cast<const uint16_t*>(drow + ((xs + i) & 3)));
