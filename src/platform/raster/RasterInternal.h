@@ -469,7 +469,8 @@ inline Span SpanAt(const DrawCtx& c, const TriSetup& s, int y, int xs) {
     return p;
 }
 
-using RasterFn = void (*)(const DrawCtx&, const TriSetup&);
+// The span loop of a state over n set-up triangles, in order.
+using RasterFn = void (*)(const DrawCtx&, const TriSetup*, int n);
 
 // The span loops, slowest first: a pixel at a time, SSE2 blocks, AVX2 blocks. Every one gives
 // the same pixels; the fastest the build and the processor have is used unless a test asks

@@ -294,3 +294,42 @@ TEST(RasterBlocks, EverySpanPathDrawsTheSameBitsOnRandomTriangles) {
     for (RasterTexture* tex : textures) tex->Release();
     EXPECT_GT(compared, 20);
 }
+
+// Triangles of one draw are set up ahead of their spans in runs; a change of flat colour or of
+// span loop (opaque, translucent, shaded) within the draw must not reach triangles set up
+// before it. Overlapping triangles of many colours in one draw against one draw each.
+TEST(RasterBlocks, ColoursChangingWithinADrawKeepTheirTriangles) {
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> sx(4.0f, 60.0f), sy(4.0f, 44.0f), depth(2.0f, 20.0f), off(-9.0f, 9.0f);
+    const DWORD colours[] = {0xFFE08040, 0xFFE08040, 0x9020C060, 0xFFFFFFFF, 0xFF3050F0, 0x60FFFFFF, 0xFF3050F0};
+    std::vector<D3DLVERTEX> tris;
+    for (int t = 0; t < 60; ++t) {
+        const float cx = sx(rng), cy = sy(rng);
+        const DWORD colour = colours[t % 7];
+        for (int k = 0; k < 3; ++k)
+            tris.push_back(At(cx + off(rng), cy + off(rng), depth(rng), k == 2 && t % 5 == 4 ? 0xFF40FF40 : colour,
+                              off(rng), off(rng)));
+    }
+    RasterTexture* tex = Stripes();
+    for (bool textured : {false, true}) {
+        State st{"", textured, true, true, true, true, true, 0};
+        std::vector<uint16_t> pictures[2];
+        for (int separate = 0; separate < 2; ++separate) {
+            Canvas cv(kW, kH);
+            Noise(cv);
+            NarrowPerspective(cv, kW);
+            Apply(cv, st, tex);
+            cv.dev->BeginScene();
+            if (separate)
+                for (size_t i = 0; i < tris.size(); i += 3) cv.Draw(D3DPT_TRIANGLELIST, {tris[i], tris[i + 1], tris[i + 2]});
+            else
+                cv.Draw(D3DPT_TRIANGLELIST, tris);
+            cv.dev->EndScene();
+            pictures[separate] = cv.color;
+        }
+        int differ = 0;
+        for (size_t i = 0; i < pictures[0].size(); ++i) differ += pictures[0][i] != pictures[1][i];
+        EXPECT_EQ(differ, 0) << (textured ? "textured" : "flat");
+    }
+    tex->Release();
+}
