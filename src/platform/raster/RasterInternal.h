@@ -385,16 +385,14 @@ struct BlockConsts {
     int scX1;
     const uint16_t* tex;
     const BlockLanes& lanes;
+    __m128i key16, flat16, flatW, invFlatW;
+    Rgb16 fogC;
     explicit BlockConsts(const DrawCtx& c)
         : color(c.color), zbuf(c.zbuf), colorPitch(c.colorPitch), zPitch(c.zPitch), scX1(c.scX1), tex(c.tex),
-          lanes(c.lanes) {}
+          lanes(c.lanes), key16(Lanes16(lanes.key)), flat16(Lanes16(lanes.flat)), flatW(Lanes16(lanes.flatW)),
+          invFlatW(Lanes16(lanes.invFlatW)), fogC(Lanes16(lanes.fogR), Lanes16(lanes.fogG), Lanes16(lanes.fogB)) {}
 
     static __m128i Lanes16(const int16_t* v) { return _mm_load_si128(reinterpret_cast<const __m128i*>(v)); }
-    __m128i key16() const { return Lanes16(lanes.key); }
-    __m128i flat16() const { return Lanes16(lanes.flat); }
-    __m128i flatW() const { return Lanes16(lanes.flatW); }
-    __m128i invFlatW() const { return Lanes16(lanes.invFlatW); }
-    Rgb16 fogC() const { return Rgb16(Lanes16(lanes.fogR), Lanes16(lanes.fogG), Lanes16(lanes.fogB)); }
     const int16_t* ditherRow(int y) const { return lanes.dither[y & 3]; }
 
     template <bool FOG, bool BLEND>
@@ -404,12 +402,12 @@ struct BlockConsts {
         } else {
             const Rgb16 sc(src16);
             if constexpr (FOG && BLEND) {
-                const __m128i w1 = MulShift8(flatW(), f16);
-                return Mix3(sc, w1, fogC(), _mm_sub_epi16(flatW(), w1), Rgb16(dst16), invFlatW(), dith);
+                const __m128i w1 = MulShift8(flatW, f16);
+                return Mix3(sc, w1, fogC, _mm_sub_epi16(flatW, w1), Rgb16(dst16), invFlatW, dith);
             } else if constexpr (FOG) {
-                return Mix2(sc, f16, fogC(), _mm_sub_epi16(_mm_set1_epi16(256), f16), dith);
+                return Mix2(sc, f16, fogC, _mm_sub_epi16(_mm_set1_epi16(256), f16), dith);
             } else {
-                return Mix2(sc, flatW(), Rgb16(dst16), invFlatW(), dith);
+                return Mix2(sc, flatW, Rgb16(dst16), invFlatW, dith);
             }
         }
     }

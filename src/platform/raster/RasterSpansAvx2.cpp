@@ -106,9 +106,9 @@ __attribute__((always_inline)) inline void RasterizeAvx2One(const DrawCtx& c, co
                                     (static_cast<uint64_t>(k.tex[ix[6]]) << 32) | (static_cast<uint64_t>(k.tex[ix[7]]) << 48);
                 src16 = _mm_insert_epi64(_mm_cvtsi64_si128(static_cast<long long>(lo)), static_cast<long long>(hi), 1);
             }
-            if (L.keyed) keep16 = _mm_andnot_si128(_mm_cmpeq_epi16(src16, k.key16()), keep16);
+            if (L.keyed) keep16 = _mm_andnot_si128(_mm_cmpeq_epi16(src16, k.key16), keep16);
         } else {
-            src16 = k.flat16();
+            src16 = k.flat16;
         }
         const __m128i dst16 = Load2x64(qa.cp, qb.cp);
         __m128i f16 = _mm_setzero_si128(), dith = _mm_setzero_si128();

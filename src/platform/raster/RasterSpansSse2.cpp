@@ -97,9 +97,9 @@ __attribute__((always_inline)) inline void RasterizeBlocksOne(const DrawCtx& c, 
                     hi = _mm_unpacklo_epi32(hi, _mm_cvtsi32_si128(k.tex[ix[6]] | (static_cast<uint32_t>(k.tex[ix[7]]) << 16)));
                     src16 = _mm_unpacklo_epi64(src16, hi);
                 }
-                if (L.keyed) keep16 = _mm_andnot_si128(_mm_cmpeq_epi16(src16, k.key16()), keep16);
+                if (L.keyed) keep16 = _mm_andnot_si128(_mm_cmpeq_epi16(src16, k.key16), keep16);
             } else {
-                src16 = k.flat16();
+                src16 = k.flat16;
             }
             const __m128i dst16 = load16(cp + i);
             __m128i f16 = _mm_setzero_si128(), dith = _mm_setzero_si128();
