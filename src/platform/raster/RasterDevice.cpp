@@ -269,28 +269,6 @@ struct DrawPlan {
     int tm = kTexOff;
     RasterFn flatFn = nullptr, shadeFn = nullptr, opaqueFn = nullptr;
     D3DMATRIX m; // world, view and projection in one
-    // Set-up triangles waiting for their span loop, in drawing order: a run of one loop and
-    // one flat colour, drawn when it is full, when the loop or the colour changes and at the
-    // end of the draw.
-    static constexpr int kRun = 16;
-    TriSetup run[kRun];
-    int runCount = 0;
-    RasterFn runFn = nullptr;
-
-    void Flush() {
-        if (runCount) runFn(c, run, runCount);
-        runCount = 0;
-    }
-    // Where the next triangle for fn is set up; Queued() keeps it.
-    TriSetup& Next(RasterFn fn) {
-        if (runCount && (fn != runFn || runCount == kRun)) Flush();
-        runFn = fn;
-        return run[runCount];
-    }
-    void Queued() {
-        ++c.stats->trianglesDrawn;
-        ++runCount;
-    }
 };
 
 } // namespace raster
@@ -357,7 +335,6 @@ void DrawTriangle(DrawPlan& p, FlatColour& fc, const D3DLVERTEX* src, const Rast
         if (!fc.have || d0 != fc.last) {
             fc.have = true;
             fc.last = d0;
-            p.Flush(); // the queued triangles keep the colour they were given
             c.SetFlat(Pixel565FromRgb(d0 & 0x00FFFFFFu), Alpha256(d0 >> 24));
         }
     } else {
@@ -373,11 +350,15 @@ void DrawTriangle(DrawPlan& p, FlatColour& fc, const D3DLVERTEX* src, const Rast
         if (!std::isfinite(uShift) || !std::isfinite(vShift)) return;
     }
 
+    TriSetup s;
     if (!clip) {
         ScreenVert a = Corner(scr[i0], src[i0], shade, uShift, vShift);
         ScreenVert b = Corner(scr[i1], src[i1], shade, uShift, vShift);
         ScreenVert d = Corner(scr[i2], src[i2], shade, uShift, vShift);
-        if (SetupClockwise(c, &a, &b, &d, shade, p.Next(fn))) p.Queued();
+        if (SetupClockwise(c, &a, &b, &d, shade, s)) {
+            ++c.stats->trianglesDrawn;
+            fn(c, s);
+        }
         return;
     }
     RasterClipVertex poly[16] = {ToClip(src[i0], p.m), ToClip(src[i1], p.m), ToClip(src[i2], p.m)};
@@ -387,7 +368,10 @@ void DrawTriangle(DrawPlan& p, FlatColour& fc, const D3DLVERTEX* src, const Rast
     for (int k = 0; k < n; ++k)
         if (!Project(poly[k], c, uShift, vShift, sv[k])) return;
     for (int k = 1; k + 1 < n; ++k) {
-        if (Setup(c, &sv[0], &sv[k], &sv[k + 1], shade, p.Next(fn))) p.Queued();
+        if (Setup(c, &sv[0], &sv[k], &sv[k + 1], shade, s)) {
+            ++c.stats->trianglesDrawn;
+            fn(c, s);
+        }
     }
 }
 
@@ -540,7 +524,6 @@ HRESULT RasterDevice::DrawPrimitive(DWORD type, DWORD fvf, const void* vertices,
             if (Visible(p.c, oc, scr, i0, i1, i2, clip)) DrawTriangle(p, fc, src + base, scr, i0, i1, i2, clip);
         }
     }
-    p.Flush();
     return D3D_OK;
 }
 
@@ -629,7 +612,6 @@ HRESULT RasterDevice::DrawIndexedPrimitive(DWORD type, const uint32_t* indices, 
             if (Visible(p.c, oc, scr, i0, i1, i2, clip)) DrawTriangle(p, fc, m_pIndexed, scr, i0, i1, i2, clip);
         }
     }
-    p.Flush();
     return D3D_OK;
 }
 

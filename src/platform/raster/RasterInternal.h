@@ -467,8 +467,7 @@ inline Span SpanAt(const DrawCtx& c, const TriSetup& s, int y, int xs) {
     return p;
 }
 
-// The span loop of a state over n set-up triangles, in order.
-using RasterFn = void (*)(const DrawCtx&, const TriSetup*, int n);
+using RasterFn = void (*)(const DrawCtx&, const TriSetup&);
 
 // The span loops, slowest first: a pixel at a time, SSE2 blocks, AVX2 blocks. Every one gives
 // the same pixels; the fastest the build and the processor have is used unless a test asks

@@ -9,9 +9,8 @@ namespace {
 
 // Rows and spans of one set-up triangle, a pixel at a time, specialised per state.
 template <int ZM, int TM, bool FOG, bool BLEND, bool SHADE>
-void Rasterize(const DrawCtx& c, const TriSetup* run, int count) {
-    for (const TriSetup* s = run; s != run + count; ++s)
-        ForEachSpan(c, *s, [&](int y, int xs, int n) { SpanPixels<ZM, TM, FOG, BLEND, SHADE>(c, SpanAt<SHADE>(c, *s, y, xs), 0, n); });
+void Rasterize(const DrawCtx& c, const TriSetup& s) {
+    ForEachSpan(c, s, [&](int y, int xs, int n) { SpanPixels<ZM, TM, FOG, BLEND, SHADE>(c, SpanAt<SHADE>(c, s, y, xs), 0, n); });
 }
 
 } // namespace

@@ -45,7 +45,7 @@ inline __m256 LanesF(const float* v) { return _mm256_load_ps(v); }
 inline __m256i LanesI(const int32_t* v) { return _mm256_load_si256(reinterpret_cast<const __m256i*>(v)); }
 
 template <int ZM, int TM, bool FOG, bool BLEND>
-__attribute__((always_inline)) inline void RasterizeAvx2One(const DrawCtx& c, const TriSetup& s) {
+void RasterizeAvx2(const DrawCtx& c, const TriSetup& s) {
     static_assert(TM != kTexAny);
     static_assert(kAz == 0 && kArhw == 1 && kAuw == 2 && kAvw == 3);
     const BlockConsts k(c);
@@ -175,12 +175,6 @@ __attribute__((always_inline)) inline void RasterizeAvx2One(const DrawCtx& c, co
         if (i < n) SpanPixels<ZM, TM, FOG, BLEND, false>(c, SpanAt<false>(c, s, y, xs), i, n);
     });
     if (holding) block(held, held);
-}
-
-// A run of set-up triangles in order.
-template <int ZM, int TM, bool FOG, bool BLEND>
-void RasterizeAvx2(const DrawCtx& c, const TriSetup* run, int n) {
-    for (const TriSetup* s = run; s != run + n; ++s) RasterizeAvx2One<ZM, TM, FOG, BLEND>(c, *s);
 }
 
 } // namespace

@@ -13,7 +13,7 @@ namespace {
 // (the extra lanes write back what they read) but not past the scissor's right side; what is
 // left there goes a pixel at a time.
 template <int ZM, int TM, bool FOG, bool BLEND>
-__attribute__((always_inline)) inline void RasterizeBlocksOne(const DrawCtx& c, const TriSetup& s) {
+void RasterizeBlocks(const DrawCtx& c, const TriSetup& s) {
     static_assert(TM != kTexAny);
     const BlockConsts k(c);
     const BlockLanes& L = k.lanes;
@@ -134,12 +134,6 @@ __attribute__((always_inline)) inline void RasterizeBlocksOne(const DrawCtx& c, 
         }
         if (i < n) SpanPixels<ZM, TM, FOG, BLEND, false>(c, SpanAt<false>(c, s, y, xs), i, n);
     });
-}
-
-// A run of set-up triangles in order.
-template <int ZM, int TM, bool FOG, bool BLEND>
-void RasterizeBlocks(const DrawCtx& c, const TriSetup* run, int n) {
-    for (const TriSetup* s = run; s != run + n; ++s) RasterizeBlocksOne<ZM, TM, FOG, BLEND>(c, *s);
 }
 
 } // namespace

@@ -295,9 +295,9 @@ TEST(RasterBlocks, EverySpanPathDrawsTheSameBitsOnRandomTriangles) {
     EXPECT_GT(compared, 20);
 }
 
-// Triangles of one draw are set up ahead of their spans in runs; a change of flat colour or of
-// span loop (opaque, translucent, shaded) within the draw must not reach triangles set up
-// before it. Overlapping triangles of many colours in one draw against one draw each.
+// The block loops take the flat colour from lanes laid out per draw: a change of flat colour or
+// of span loop (opaque, translucent, shaded) within a draw must reach the triangles after it
+// and no others. Overlapping triangles of many colours in one draw against one draw each.
 TEST(RasterBlocks, ColoursChangingWithinADrawKeepTheirTriangles) {
     std::mt19937 rng(7);
     std::uniform_real_distribution<float> sx(4.0f, 60.0f), sy(4.0f, 44.0f), depth(2.0f, 20.0f), off(-9.0f, 9.0f);
