@@ -99,7 +99,7 @@ struct DitherRows16 {
 inline constexpr DitherRows16 kDither16;
 
 // The block loops' draw constants in vector lanes, made once per draw (the flat colour's at each
-// change of colour), so that no triangle broadcasts them; the loops read them from memory.
+// change of colour), so that no triangle broadcasts or derives them.
 struct alignas(32) BlockLanes {
     float texScaleU[8], texScaleV[8], fogScale[8], fogBias[8];
     int32_t maskU[8], maskV[8];
@@ -374,10 +374,11 @@ inline __m128i Mix3(const Rgb16& a, __m128i wa, const Rgb16& b, __m128i wb, cons
                         ch(a.b, b.b, d.b));
 }
 
-// What the block loops take from the draw constants: the buffers in locals (the vector stores
-// may alias any memory, so these are not reloaded), the vector constants read from the draw's
-// lanes where they are used; and the colour of eight pixels from their source colours, the
-// pixels under them, their fog factors (0..256; with FOG) and dither.
+// What the block loops take from the draw constants: the buffers and the colour constants in
+// locals (the vector stores may alias any memory, so these are not reloaded), the colours loaded
+// from the draw's lanes; the loops read the float and texture lanes where they use them. And
+// the colour of eight pixels from their source colours, the pixels under them, their fog
+// factors (0..256; with FOG) and dither.
 struct BlockConsts {
     uint16_t* color;
     uint16_t* zbuf;
