@@ -8,7 +8,8 @@
 #   tests/soak/soak.sh GAME_SAN MFSOAK_SAN MFSOAK_PLAIN CONTENT OUTDIR FRAMES SEED
 #
 # Fails on a crash, a non-zero exit, any sanitizer report, memory that grows from one like moment
-# to the next (see mfsoak memory), or a file that does not read back whole.
+# to the next (see mfsoak memory), a replay that ends otherwise than the pilot's game, or a file
+# that does not read back whole.
 set -u
 game=$1 checker=$2 plain=$3 content=$4 out=$5 frames=$6 seed=$7
 every=${SOAK_SAMPLE_SECONDS:-2}
@@ -68,16 +69,33 @@ grep "^script:" "$out/pilot.out"
 "$checker" memory --samples "$out/pilot.out" >"$out/pilot.memory" 2>&1 || fail=1
 sed 's/^/soak: pilot /' "$out/pilot.memory"
 
-# The program replays the keys from its own start-up. Where the game's course depends on where
-# memory lies it drifts from the pilot's, but it goes through the same kinds of screens.
+# The program replays the keys from its own start-up: the same game as the pilot's.
 echo "soak: the sanitizer build of the program replays the keys"
 sampled game "$game" --headless --root "$out/game" --input "$out/soak.keys" --frames "$frames"
+
+# The replay (and the plain build's pilot) plays the pilot's game, so it ends with the same
+# records, saved games and key bindings, and as many screenshots.
+outcome() {
+    (cd "$1" && cksum game.rec && find save -type f | LC_ALL=C sort | while read -r f; do cksum "$f"; done &&
+        echo "$(find . -maxdepth 1 -iname 'mfn screen shot*' | wc -l) screenshots")
+}
+same_as_pilot() {
+    if diff <(outcome "$out/pilot") <(outcome "$out/$1") >"$out/$1.diff" 2>&1; then
+        echo "soak: $1 ended as the pilot's game did: game.rec, $(outcome "$out/pilot" | grep -c ' save/') saved files and $(outcome "$out/pilot" | tail -n 1) alike"
+    else
+        echo "soak: $1's game ended otherwise than the pilot's (< pilot, > $1):"; cat "$out/$1.diff"
+        fail=1
+    fi
+}
+same_as_pilot game
 
 echo "soak: the pilot plays the plain build (seed $seed, $frames frames)"
 sampled plain "$plain" script --root "$out/plain" --seed "$seed" --frames "$frames" --out "$out/plain.keys"
 grep "^script:" "$out/plain.out"
 "$plain" memory --samples "$out/plain.out" --rss 1 >"$out/plain.memory" 2>&1 || fail=1
 sed 's/^/soak: plain /' "$out/plain.memory"
+# One seed gives one game in either build.
+same_as_pilot plain
 
 echo "soak: reading back every file the game wrote"
 for run in pilot game plain; do

@@ -87,10 +87,11 @@ std::string run(int dives, long leak, long rssLeak) {
         const long warm = 200 * places, texels = 500 * places;
         const long heap = 5000 + warm + texels + leak * d, rss = 56000 + warm + texels + rssLeak * d;
         const unsigned long long frame = 1000ULL * d;
-        out += "memory: " + std::to_string(frame) + " dive " + std::to_string(places - 1) + " " + std::to_string(d) +
+        const std::string mask = std::to_string((1 << places) - 1);
+        out += "memory: " + std::to_string(frame) + " dive " + std::to_string(places - 1) + " " + mask +
                " " + std::to_string(rss + 3000) + " " + std::to_string(heap + 6000) + " " + std::to_string(texels) + "\n";
         for (int m = 0; m < 2; ++m)
-            out += "memory: " + std::to_string(frame + 500 + m * 100) + " menu 0 " + std::to_string(d) + " " +
+            out += "memory: " + std::to_string(frame + 500 + m * 100) + " menu 0 " + mask + " " +
                    std::to_string(rss + 40 * m) + " " + std::to_string(heap + 60 * m) + " " + std::to_string(texels) +
                    "\n";
     }

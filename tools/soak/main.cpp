@@ -218,7 +218,9 @@ private:
                 if (m_lastSection != SECTION_DIVE && !m_levelHeld) {
                     ++m_tally.dives, Note("dive");
                     m_diveFrames = 0;
-                    m_diveLimit = Roll(1500, 4500);
+                    m_dived.insert(static_cast<int>(g_nLocation));
+                    // The first dives tour the locations, briefly; then dives run long.
+                    m_diveLimit = m_dived.size() < 6 ? Roll(400, 800) : Roll(1500, 4500);
                     LeakForTest();
                 }
             } else if (section == SECTION_MENU) {
@@ -326,11 +328,16 @@ private:
             std::vector<double> weights;
             for (CCtrlBase* c : controls) {
                 weights.push_back(Weight(c, texts));
-                // A player tries each location: one not chosen yet is the likelier choice.
-                if (dynamic_cast<CDlgLocation*>(dialog) && weights.back() == kOtherWeight && !m_places.count(Label(c)))
-                    weights.back() = 6;
-                else if (Label(c) == "select location" && m_places.size() < 6)
-                    weights.back() = 10;
+                // The pilot first tours the locations by single dives (a dive at each sizes what
+                // the memory check counts as the warm-up); one not dived at yet stays the likelier
+                // choice.
+                const bool touring = m_dived.size() < 6;
+                if (const int place = LocationOf(dialog, c); place >= 0)
+                    weights.back() = m_dived.count(place) ? 1 : 20;
+                else if (touring && dynamic_cast<CDlgLocation*>(dialog))
+                    weights.back() = 0.1;
+                else if (touring && Label(c) == "single dive")
+                    weights.back() = 30;
             }
             double sum = 0;
             for (double w : weights) sum += w;
@@ -379,7 +386,7 @@ private:
             return;
         }
         const std::string label = Label(chosen);
-        if (dynamic_cast<CDlgLocation*>(dialog)) m_places.insert(label);
+        if (LocationOf(dialog, chosen) >= 0) m_queue = {DIK_RETURN}; // Enter checks it, a second dives there
         if (auto* list = dynamic_cast<CDlgGameList*>(m_dialog); list && (label == "ok" || label == "done")) {
             ++(list->m_bSave ? m_tally.saves : m_tally.loads);
             Note(list->m_bSave ? "save" : "load");
@@ -424,6 +431,12 @@ private:
         return kOtherWeight;
     }
 
+    // The location a control of the location screen stands for, or -1.
+    static int LocationOf(CWnd* dialog, CCtrlBase* c) {
+        const int place = c->GetDlgCtrlID() - CDlgLocation::kFirstRadio;
+        return dynamic_cast<CDlgLocation*>(dialog) && place >= 0 && place < 6 ? place : -1;
+    }
+
     // The key-binding screen: once a visit the pilot binds a key it never plays with (the
     // collection screen's) to another spare key, then leaves with "OK", which saves the bindings.
     CCtrlBase* KeyboardTarget(CDlgKeyboard* keys) {
@@ -455,8 +468,10 @@ private:
     // dive at its 300th frame. Printed for `mfsoak memory`.
     void Sample(const char* kind) {
         const Memory m = MemoryNow();
+        int places = 0;
+        for (int place : m_dived) places |= 1 << place;
         std::printf("memory: %llu %s %d %d %ld %ld %ld\n", static_cast<unsigned long long>(Frames()), kind,
-                    static_cast<int>(g_nLocation), m_tally.dives, m.resident, m.heap, m.texels);
+                    static_cast<int>(g_nLocation), places, m.resident, m.heap, m.texels);
     }
     // MFSOAK_LEAK_KIB=N: every dive keeps N KiB more, to show that the memory check sees a leak.
     void LeakForTest() {
@@ -594,7 +609,7 @@ private:
     bool m_bound = false; // a key was bound on this visit of the key-binding screen
     std::deque<int> m_queue;
     std::vector<std::string> m_leaked;
-    std::set<std::string> m_places; // the locations chosen so far
+    std::set<int> m_dived; // the locations dived at so far
     int m_diveFrames = 0;           // frames of the dive begun last, paused or not
     static constexpr int kSampleAfter = 300;
     static constexpr double kOtherWeight = 0.3;
@@ -744,12 +759,12 @@ int check(const std::string& root) {
 
 // ---- the memory check ----
 
-// One "memory:" line of the pilot: frame, kind (menu, paused, dive), location, dives so far,
-// then resident memory, heap in use and texture-cache texels in KiB.
+// One "memory:" line of the pilot: frame, kind (menu, paused, dive), location, the locations
+// dived at so far (a bit each), then resident memory, heap in use and texture-cache texels in KiB.
 struct Sample {
     unsigned long long frame = 0;
     std::string kind;
-    int location = 0, dives = 0;
+    int location = 0, places = 0;
     long resident = 0, heap = 0, texels = 0;
 };
 
@@ -758,8 +773,8 @@ struct Sample {
 // menu over a paused dive (these two per location). The texture cache keeps every texture it
 // loaded (bounded by the content), so its texels are taken off; what else a location's first
 // dive leaves (the renderer's buffers grow to the largest scene drawn) is part of the warm-up:
-// the samples count from the first minute of game time (1000 frames) and the first dive at the
-// last location the run dives at. From then on the heap in use of each kind stays within 5% of
+// the samples count from the first minute of game time (1000 frames) and the first sample taken
+// once the run had dived at every location it dives at. From then on the heap in use of each kind stays within 5% of
 // the median of its samples; with `rss`, resident memory too. At least 3 main-menu samples must
 // be compared.
 int memory(const std::string& path, bool rss) {
@@ -774,17 +789,18 @@ int memory(const std::string& path, bool rss) {
         if (line.rfind("memory: ", 0) != 0) continue;
         std::istringstream fields(line.substr(8));
         Sample m;
-        if (fields >> m.frame >> m.kind >> m.location >> m.dives >> m.resident >> m.heap >> m.texels)
+        if (fields >> m.frame >> m.kind >> m.location >> m.places >> m.resident >> m.heap >> m.texels)
             samples.push_back(m);
     }
-    unsigned long long from = 1000;
-    std::set<int> places;
+    const int places = samples.empty() ? 0 : samples.back().places;
+    unsigned long long from = ~0ULL;
     for (const Sample& m : samples)
-        if (m.kind == "dive" && places.insert(m.location).second) from = std::max(from, m.frame);
+        if (m.places == places) from = std::min(from, std::max(m.frame, 1000ULL));
     auto warm = [&](const Sample& m) { return m.frame >= from; };
     std::printf("memory: %zu samples, compared from frame %llu (after the first minute and the first dive at each of "
-                "the %zu locations dived); the texture cache grew to %ld KiB\n",
-                samples.size(), from, places.size(), samples.empty() ? 0L : samples.back().texels);
+                "the %d locations dived); the texture cache grew to %ld KiB\n",
+                samples.size(), from == ~0ULL ? 0ULL : from, __builtin_popcount(static_cast<unsigned>(places)),
+                samples.empty() ? 0L : samples.back().texels);
 
     struct Series {
         std::string name;

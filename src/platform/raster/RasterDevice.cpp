@@ -636,6 +636,36 @@ bool RasterDevice::IsBoxOutside(const D3DVECTOR& mn, const D3DVECTOR& mx) const 
     const float tB = kTol * (sy + std::fabs(clipB) * sw), tT = kTol * (sy + std::fabs(clipT) * sw);
     const float tN = kTol * sz, tF = kTol * (sz + sw);
     if (!std::isfinite(tL + tR + tB + tT + tF)) return false;
+#if defined(__SSE2__)
+    // Four corners at a time (x and y vary across the lanes, z between the two passes), lane
+    // for lane the arithmetic of the loop below.
+    const __m128 xs = _mm_setr_ps(mn.x, mx.x, mn.x, mx.x), ys = _mm_setr_ps(mn.y, mn.y, mx.y, mx.y);
+    auto row = [&](__m128 z, float a, float b, float d, float e) {
+        return _mm_add_ps(
+            _mm_add_ps(_mm_add_ps(_mm_mul_ps(xs, _mm_set1_ps(a)), _mm_mul_ps(ys, _mm_set1_ps(b))), _mm_mul_ps(z, _mm_set1_ps(d))),
+            _mm_set1_ps(e));
+    };
+    __m128 outside[6];
+#pragma GCC unroll 2
+    for (int h = 0; h < 2; ++h) {
+        const __m128 z = _mm_set1_ps(h ? mx.z : mn.z);
+        const __m128 cx = row(z, m._11, m._21, m._31, m._41), cy = row(z, m._12, m._22, m._32, m._42);
+        const __m128 cz = row(z, m._13, m._23, m._33, m._43), cw = row(z, m._14, m._24, m._34, m._44);
+        const __m128 o[6] = {
+            _mm_cmplt_ps(cz, _mm_set1_ps(-tN)),
+            _mm_cmpgt_ps(_mm_sub_ps(cz, cw), _mm_set1_ps(tF)),
+            _mm_cmplt_ps(_mm_sub_ps(cx, _mm_mul_ps(_mm_set1_ps(clipL), cw)), _mm_set1_ps(-tL)),
+            _mm_cmpgt_ps(_mm_sub_ps(cx, _mm_mul_ps(_mm_set1_ps(clipR), cw)), _mm_set1_ps(tR)),
+            _mm_cmplt_ps(_mm_sub_ps(cy, _mm_mul_ps(_mm_set1_ps(clipB), cw)), _mm_set1_ps(-tB)),
+            _mm_cmpgt_ps(_mm_sub_ps(cy, _mm_mul_ps(_mm_set1_ps(clipT), cw)), _mm_set1_ps(tT)),
+        };
+        for (int i = 0; i < 6; ++i) outside[i] = h ? _mm_and_ps(outside[i], o[i]) : o[i];
+    }
+    // A plane with all eight corners outside has all four lanes set: 0xF + 1 >> 4 is 1.
+    unsigned any = 0;
+    for (const __m128& o : outside) any |= (static_cast<unsigned>(_mm_movemask_ps(o)) + 1) >> 4;
+    return any != 0;
+#else
     unsigned all = 63;
     for (int k = 0; k < 8 && all; ++k) {
         const float x = (k & 1) ? mx.x : mn.x, y = (k & 2) ? mx.y : mn.y, z = (k & 4) ? mx.z : mn.z;
@@ -653,6 +683,7 @@ bool RasterDevice::IsBoxOutside(const D3DVECTOR& mn, const D3DVECTOR& mx) const 
         all &= code;
     }
     return all != 0;
+#endif
 }
 
 Raster3D* Raster3D::Create() { return new Raster3D; }

@@ -223,4 +223,18 @@ TEST(RasterIndexed, BoxesOutsideTheViewHoldNothingThatDraws) {
     EXPECT_TRUE(cv.dev->IsBoxOutside({-1, -1, -3}, {1, 1, -2}));
     EXPECT_TRUE(cv.dev->IsBoxOutside({-30, -1, 4}, {-20, 1, 5}));
     EXPECT_TRUE(cv.dev->IsBoxOutside({-1, -1, 2000}, {1, 1, 2100}));
+    // Thin boxes two pixels inside and two pixels outside each side, and either side of the
+    // near plane: the test is tight to within a pixel on every side.
+    const float z = 4, px = 0.577f * z / (kW / 2); // a pixel at depth z (square pixels)
+    const float ex = 0.577f * z, ey = 0.433f * z;
+    for (float d : {-2.0f, 2.0f}) { // d > 0: outside
+        SCOPED_TRACE(d > 0 ? "two pixels outside" : "two pixels inside");
+        const float lo = d > 0 ? d * px : d * px - 0.5f * px, hi = lo + 0.5f * px; // beyond the edge, outward
+        EXPECT_EQ(cv.dev->IsBoxOutside({ex + lo, -0.1f, z}, {ex + hi, 0.1f, z + 0.01f}), d > 0) << "right";
+        EXPECT_EQ(cv.dev->IsBoxOutside({-ex - hi, -0.1f, z}, {-ex - lo, 0.1f, z + 0.01f}), d > 0) << "left";
+        EXPECT_EQ(cv.dev->IsBoxOutside({-0.1f, ey + lo, z}, {0.1f, ey + hi, z + 0.01f}), d > 0) << "top";
+        EXPECT_EQ(cv.dev->IsBoxOutside({-0.1f, -ey - hi, z}, {0.1f, -ey - lo, z + 0.01f}), d > 0) << "bottom";
+    }
+    EXPECT_TRUE(cv.dev->IsBoxOutside({-0.01f, -0.01f, 0.05f}, {0.01f, 0.01f, 0.09f}));
+    EXPECT_FALSE(cv.dev->IsBoxOutside({-0.01f, -0.01f, 0.105f}, {0.01f, 0.01f, 0.11f}));
 }
