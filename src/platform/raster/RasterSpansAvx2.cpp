@@ -36,7 +36,7 @@ inline __m128i Load2x64(const void* a, const void* b) {
 }
 inline void Store2x64(void* a, void* b, __m128i v) {
     _mm_storel_epi64(static_cast<__m128i*>(a), v);
-    _mm_storeh_pd(static_cast<double*>(b), _mm_castsi128_pd(v));
+    _mm_storeh_pi(static_cast<__m64*>(b), _mm_castsi128_ps(v)); // unaligned (storeh_pd wants 8-byte alignment)
 }
 inline __m128i Pack16(__m256i v) { return _mm_packs_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1)); }
 inline __m256 Clamp8(__m256 v, __m256 lo, __m256 hi) { return _mm256_min_ps(_mm256_max_ps(v, lo), hi); }
