@@ -26,6 +26,7 @@
 #include "scene/Math3D.h"
 #include "scene/RenderEngine.h"
 #include "soak/lib/Aim.h"
+#include "support/EndProgram.h"
 #include "support/TestUtil.h"
 #include "world/GameFish.h"
 #include "world/Level.h"
@@ -82,16 +83,8 @@ protected:
         CMainFrame::GetFrame()->m_bActive = 1;
     }
     void TearDown() override {
-        if (m_app) m_app->ExitInstance();
-        m_app.reset();
-        if (GlobalPtr<CGameMusic>::Exists()) delete GlobalPtr<CGameMusic>::Get();
-        if (GlobalPtr<CGameRecords>::Exists()) delete GlobalPtr<CGameRecords>::Get();
-        if (GlobalPtr<CMgrFile>::Exists()) delete GlobalPtr<CMgrFile>::Get();
+        testutil::EndProgram(m_app);
         m_cwd.reset();
-        platform::SetBackend(nullptr);
-        platform::settings::SetConfigDir("");
-        ResetGameState();
-        ResetProfileState();
     }
 
     // An event from this frame on, given to the backend and written into the script.
