@@ -91,7 +91,7 @@ bool CGameMusic::DiveLogic() {
         break;
     case 1:
         if (hasCatch) {
-            m_nCue = 2 * crt::rand() / crt::kRandMax;
+            m_nCue = 2 * m_random.Next() / crt::kRandMax;
             PlayCue(m_nCue, 0);
             m_nFight = 2;
         } else if (diver->MusicCatchLost()) {

@@ -2,6 +2,7 @@
 // dive) and, in a dive, by what the diver is doing with a fish.
 #pragma once
 
+#include "platform/Crt.h"
 #include "platform/GlobalPtr.h"
 
 // What the dive music needs to know of the diver, once per frame.
@@ -65,6 +66,9 @@ private:
     int m_nReserved = -1;
     int m_nMode = MODE_NONE;
     int m_nFight = 0;
+    // The fight cue's choice: a sequence of the music's own, so that whether music plays (a
+    // sound device, a SoundFont) does not change the game's random numbers.
+    crt::Random m_random{crt::timeNow()};
     int m_bFreshAmbient = 1;
     int m_bLastSilence = 0;
     musicCue* m_cues[14] = {};

@@ -6,17 +6,14 @@
 
 namespace crt {
 namespace {
-uint32_t g_seed = 1;
+Random g_random;
 }
 
-int rand() {
-    g_seed = g_seed * 214013u + 2531011u;
-    return static_cast<int>((g_seed >> 16) & 0x7fffu);
-}
+int rand() { return g_random.Next(); }
 
-void srand(uint32_t seed) { g_seed = seed; }
+void srand(uint32_t seed) { g_random.Seed(seed); }
 
-uint32_t randState() { return g_seed; }
+uint32_t randState() { return g_random.State(); }
 
 uint32_t timeNow() {
     if (platform::HasBackend() && platform::GetBackend().IsHeadless())

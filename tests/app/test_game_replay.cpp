@@ -87,6 +87,7 @@ TEST_F(GameReplay, FromTheFirstFrameToASavedCampaignAndQuit) {
               0)
         << testutil::readFile(settings.file("out.txt"));
     EXPECT_FALSE(std::filesystem::exists(settings.file("late.png"))) << "the game did not quit";
+    ExpectReplayFramesAreThePilots(settings);
 
     // The saved game.
     const std::string file = Content().file("save/kai/reef.mfn");

@@ -14,6 +14,7 @@
 #include "platform/Clock.h"
 #include "platform/fs/Settings.h"
 #include "platform/headless/HeadlessBackend.h"
+#include "support/EndProgram.h"
 #include "support/TestUtil.h"
 
 #include <gtest/gtest.h>
@@ -44,16 +45,8 @@ protected:
         CMainFrame::GetFrame()->m_bActive = 1;
     }
     void TearDown() override {
-        if (m_app) m_app->ExitInstance();
-        m_app.reset();
-        if (GlobalPtr<CGameMusic>::Exists()) delete GlobalPtr<CGameMusic>::Get();
-        if (GlobalPtr<CGameRecords>::Exists()) delete GlobalPtr<CGameRecords>::Get();
-        if (GlobalPtr<CMgrFile>::Exists()) delete GlobalPtr<CMgrFile>::Get();
+        testutil::EndProgram(m_app);
         m_cwd.reset();
-        platform::SetBackend(nullptr);
-        platform::settings::SetConfigDir("");
-        ResetGameState();
-        ResetProfileState();
     }
     // One pass of the program's loop: the posted messages and due timers, then one tick.
     void Tick() {

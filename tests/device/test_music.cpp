@@ -361,3 +361,16 @@ TEST_F(MusicTest, PierCollectionAndSilence) {
 }
 
 } // namespace
+
+// The fight cue is chosen from the music's own random sequence: the game's stays where it was,
+// so a dive goes the same way with music or without.
+TEST_F(MusicTest, ChoosingTheFightCueLeavesTheGamesRandomNumbersAlone) {
+    StartGameMusic();
+    game->SetMode(CGameMusic::MODE_DIVE);
+    Frames(3);
+    crt::srand(77);
+    diver.hasCatch = true;
+    Frame();
+    ASSERT_EQ(game->GetFightState(), 2);
+    EXPECT_EQ(crt::randState(), 77u);
+}

@@ -19,12 +19,14 @@
 #include "menu/DialogBitmap.h"
 #include "menu/MenuGlobal.h"
 #include "platform/Backend.h"
+#include "platform/Crt.h"
 #include "platform/fs/Settings.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "play/Diver.h"
 #include "scene/Math3D.h"
 #include "scene/RenderEngine.h"
 #include "soak/lib/Aim.h"
+#include "support/EndProgram.h"
 #include "support/TestUtil.h"
 #include "world/GameFish.h"
 #include "world/Level.h"
@@ -64,6 +66,7 @@ protected:
     void Start(int nDive) {
         ResetGameState();
         ResetProfileState();
+        crt::srand(1); // as in a program just started: the menus draw from it before any dive
         platform::settings::SetConfigDir(m_config.str());
         m_cwd = std::make_unique<testutil::ScopedCwd>(Content().path());
         std::filesystem::remove(Content().file("game.rec"));
@@ -74,21 +77,14 @@ protected:
         CommandLineOptions options;
         options.headless = true;
         options.dive = nDive;
+        options.trace = m_config.file("pilot.trace");
         m_app = std::make_unique<CAppMarrowfin>(options);
         ASSERT_TRUE(m_app->InitInstance());
         CMainFrame::GetFrame()->m_bActive = 1;
     }
     void TearDown() override {
-        if (m_app) m_app->ExitInstance();
-        m_app.reset();
-        if (GlobalPtr<CGameMusic>::Exists()) delete GlobalPtr<CGameMusic>::Get();
-        if (GlobalPtr<CGameRecords>::Exists()) delete GlobalPtr<CGameRecords>::Get();
-        if (GlobalPtr<CMgrFile>::Exists()) delete GlobalPtr<CMgrFile>::Get();
+        testutil::EndProgram(m_app);
         m_cwd.reset();
-        platform::SetBackend(nullptr);
-        platform::settings::SetConfigDir("");
-        ResetGameState();
-        ResetProfileState();
     }
 
     // An event from this frame on, given to the backend and written into the script.
@@ -232,10 +228,25 @@ protected:
         const std::string script = settings.file("pilot.keys");
         std::ofstream(script) << m_script.str();
         const std::string cmd = "MARROWFIN_NOSOUND=1 MARROWFIN_CONFIG_DIR=" + settings.str() + " " + MF_BINARY_DIR +
-                                "/marrowfin --headless --root " + Content().str() + " --input " + script + " " + args +
+                                "/marrowfin --headless --root " + Content().str() + " --input " + script + " --trace " +
+                                settings.file("replay.trace") + " " + args +
                                 " > " + settings.file("out.txt") + " 2>&1";
         const int status = std::system(cmd.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // Each frame both played (after TearDown, which ends the pilot's trace; a replay ends when
+    // the game quits, the pilot may tick on) is the same: section, random state and picture.
+    void ExpectReplayFramesAreThePilots(const testutil::TempDir& settings) {
+        std::istringstream pilot(testutil::readFile(m_config.file("pilot.trace")));
+        std::istringstream replay(testutil::readFile(settings.file("replay.trace")));
+        std::string p, r;
+        int lines = 0;
+        while (std::getline(pilot, p) && std::getline(replay, r)) {
+            ASSERT_EQ(p, r) << "the first frame the replay plays otherwise";
+            ++lines;
+        }
+        EXPECT_GT(lines, 100);
     }
 
     testutil::TempDir m_config;

@@ -40,6 +40,7 @@ TEST_F(DiveReplay, KeysAloneLandAFishThatTheReplayRecordsToo) {
     ASSERT_EQ(Replay("--dive 0 --frames " + std::to_string(frames), settings), 0)
         << testutil::readFile(settings.file("out.txt"));
     ASSERT_TRUE(std::filesystem::exists(Content().file("game.rec"))) << testutil::readFile(settings.file("out.txt"));
+    ExpectReplayFramesAreThePilots(settings);
 
     testutil::ScopedCwd cwd(Content().path());
     CGameRecords records; // reads game.rec

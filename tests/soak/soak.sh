@@ -55,7 +55,11 @@ sampled() {
         $1 >= 60 && !base { base = $2; lo = $2; hi = $2 }
         base { if ($2 < lo) lo = $2; if ($2 > hi) hi = $2 }
         END { print base+0, peak+0, last+0, lo+0, hi+0 }' "$out/$name.rss")"
-    echo "soak: $name resident memory over time (KiB): peak $peak, at the first minute $minute, after it $low..$high, final $final"
+    if [ "$minute" -gt 0 ]; then
+        echo "soak: $name resident memory over time (KiB): peak $peak, at the first minute $minute, after it $low..$high, final $final"
+    else
+        echo "soak: $name resident memory over time (KiB): peak $peak, final $final (less than a minute of real time)"
+    fi
 }
 
 # The pilot plays the sanitizer build of the game in its own process: what it reports is what

@@ -100,7 +100,7 @@ constexpr int kDiveKeys[] = {DIK_F, DIK_UP, DIK_DOWN, DIK_LEFT, DIK_RIGHT, DIK_A
 // What the pilot did, as it saw it in the game.
 struct Tally {
     int dives = 0, landed = 0, shots = 0, pauses = 0, handbooks = 0, quitDives = 0, quitPiers = 0, blackouts = 0,
-        fired = 0, menus = 0, screens = 0, choices = 0, saves = 0, loads = 0, names = 0, escapes = 0, bindings = 0;
+        fired = 0, menus = 0, screens = 0, choices = 0, saves = 0, loads = 0, names = 0, escapes = 0, bindings = 0, piers = 0;
 };
 
 // The process's memory at one moment: resident, the heap in use (the allocator's own count) and
@@ -227,6 +227,7 @@ private:
                 ++m_tally.menus;
                 Note("menu");
             } else if (section == SECTION_PIER) {
+                ++m_tally.piers;
                 Note("pier");
             } else {
                 Note("section " + std::to_string(section));
@@ -638,10 +639,10 @@ int script(const std::string& root, uint32_t seed, uint64_t frames, const std::s
         std::fprintf(stderr, "mfsoak: cannot write %s\n", out.c_str());
         return 1;
     }
-    std::printf("script: %llu frames, %d dives, %d fish landed, %d shots fired, %d blackouts, %d pauses, "
+    std::printf("script: %llu frames, %d dives, %d fish landed, %d shots fired, %d piers, %d blackouts, %d pauses, "
                 "%d screenshots, %d handbooks, %d dives and %d piers quit early, %d menus, %d screens, "
                 "%d menu choices, %d names typed, %d save and %d load confirmations, %d escapes, %d key bindings\n",
-                static_cast<unsigned long long>(played), t.dives, t.landed, t.fired, t.blackouts, t.pauses, t.shots,
+                static_cast<unsigned long long>(played), t.dives, t.landed, t.fired, t.piers, t.blackouts, t.pauses, t.shots,
                 t.handbooks, t.quitDives, t.quitPiers, t.menus, t.screens, t.choices, t.names, t.saves, t.loads,
                 t.escapes, t.bindings);
     return played >= frames ? 0 : 1;
