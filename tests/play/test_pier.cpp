@@ -64,7 +64,9 @@ TEST_F(PierTest, WeighsEachCatchOnceAndShowsTheLaterOfTwoEqualOnes) {
     EXPECT_EQ(Stored(1), 2); // two catches in the campaign table, none in the single-dive one
     EXPECT_EQ(Stored(2), 0);
     for (const recordEntry& e : m_records->GetTable(1))
-        if (!e.IsEmpty()) EXPECT_EQ(e.nWeight, 120);
+        if (!e.IsEmpty()) {
+            EXPECT_EQ(e.nWeight, 120);
+        }
 }
 
 TEST_F(PierTest, SingleDiveLeavesTheBestResultsAlone) {
@@ -113,7 +115,9 @@ TEST_F(PierTest, SceneLastsAtLeast45StepsThenCheersToTheEnd) {
     int steps = 0;
     while (!pier.Update() && steps < 1000) {
         ++steps;
-        if (steps <= 45) EXPECT_EQ(pier.m_nPhase, 1);
+        if (steps <= 45) {
+            EXPECT_EQ(pier.m_nPhase, 1);
+        }
     }
     EXPECT_EQ(pier.m_nPhase, 3);
     EXPECT_GE(steps + 1, 46);
