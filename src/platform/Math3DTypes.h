@@ -15,3 +15,15 @@ struct D3DMATRIX {
     float& at(int row, int col) { return (&_11)[row * 4 + col]; }
     float at(int row, int col) const { return (&_11)[row * 4 + col]; }
 };
+
+// a * b (a first, then b, for row vectors).
+inline D3DMATRIX MatrixMultiply(const D3DMATRIX& a, const D3DMATRIX& b) {
+    D3DMATRIX r;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            float s = 0;
+            for (int k = 0; k < 4; ++k) s += a.at(i, k) * b.at(k, j);
+            r.at(i, j) = s;
+        }
+    return r;
+}

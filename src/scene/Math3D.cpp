@@ -16,17 +16,6 @@ D3DVECTOR TransformPoint(const D3DVECTOR& v, const D3DMATRIX& m) {
             (v.x * m._13 + v.y * m._23 + v.z * m._33 + m._43) / w};
 }
 
-D3DMATRIX MatrixMultiply(const D3DMATRIX& a, const D3DMATRIX& b) {
-    D3DMATRIX r;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) {
-            float s = 0;
-            for (int k = 0; k < 4; ++k) s += a.at(i, k) * b.at(k, j);
-            r.at(i, j) = s;
-        }
-    return r;
-}
-
 D3DMATRIX MatrixInverse(const D3DMATRIX& m) {
     float a[4][8];
     for (int i = 0; i < 4; ++i)

@@ -32,6 +32,5 @@ inline D3DVECTOR Normalize(const D3DVECTOR& a) {
 D3DMATRIX IdentityMatrix();
 // v * M with the perspective divide; (0,0,0) when |w| < 0.000001.
 D3DVECTOR TransformPoint(const D3DVECTOR& v, const D3DMATRIX& m);
-D3DMATRIX MatrixMultiply(const D3DMATRIX& a, const D3DMATRIX& b);
 // Gauss-Jordan with partial pivoting; a singular matrix gives the zero matrix.
 D3DMATRIX MatrixInverse(const D3DMATRIX& m);

@@ -86,17 +86,6 @@ void FillRect16(uint16_t* base, int pitch, int x1, int y1, int x2, int y2, uint1
 
 inline bool IsPow2(int v) { return v > 0 && (v & (v - 1)) == 0; }
 
-D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b) {
-    D3DMATRIX r;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) {
-            float sum = 0;
-            for (int k = 0; k < 4; ++k) sum += a.at(i, k) * b.at(k, j);
-            r.at(i, j) = sum;
-        }
-    return r;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -201,7 +190,7 @@ HRESULT RasterDevice::EndScene() {
 
 const D3DMATRIX& RasterDevice::Combined() const {
     if (!m_bCombinedKnown) {
-        m_combined = Multiply(Multiply(m_world, m_view), m_projection);
+        m_combined = MatrixMultiply(MatrixMultiply(m_world, m_view), m_projection);
         m_bCombinedKnown = true;
     }
     return m_combined;
