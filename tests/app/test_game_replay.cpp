@@ -101,18 +101,7 @@ TEST_F(GameReplay, FromTheFirstFrameToASavedCampaignAndQuit) {
     EXPECT_EQ(game.profile.best[0][slot], pounds);
 
     // The records: the fish in the campaign table, held by the diver.
-    {
-        testutil::ScopedCwd cwd(Content().path());
-        CGameRecords records; // reads game.rec
-        bool found = false;
-        for (const recordEntry& e : records.GetTable(1))
-            if (e.nSpecies == species) {
-                found = true;
-                EXPECT_EQ(e.nWeight, pounds * 10);
-                EXPECT_EQ(e.strHolder, "kai");
-            }
-        EXPECT_TRUE(found) << "species " << species << " of " << pounds << " lbs is not in the campaign records";
-    }
+    ExpectRecord(1, species, pounds, "kai");
 
     // The profile: the current diver, as made and chosen on the menus (the results of a
     // campaign are kept by its saved games; the stored profile is written by the selection).

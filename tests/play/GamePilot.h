@@ -259,4 +259,19 @@ protected:
     bool m_bQuit = false; // the program posted its quit message
 };
 
+// The content folder's game.rec holds, in `table`, the fish of `species` at `pounds`, held by
+// `holder`.
+inline void ExpectRecord(int table, int species, int pounds, const std::string& holder) {
+    testutil::ScopedCwd cwd(Content().path());
+    CGameRecords records; // reads game.rec
+    bool found = false;
+    for (const recordEntry& e : records.GetTable(table))
+        if (e.nSpecies == species) {
+            found = true;
+            EXPECT_EQ(e.nWeight, pounds * 10);
+            EXPECT_EQ(e.strHolder, holder);
+        }
+    EXPECT_TRUE(found) << "species " << species << " of " << pounds << " lbs is not in records table " << table;
+}
+
 } // namespace pilot

@@ -42,14 +42,5 @@ TEST_F(DiveReplay, KeysAloneLandAFishThatTheReplayRecordsToo) {
     ASSERT_TRUE(std::filesystem::exists(Content().file("game.rec"))) << testutil::readFile(settings.file("out.txt"));
     ExpectReplayFramesAreThePilots(settings);
 
-    testutil::ScopedCwd cwd(Content().path());
-    CGameRecords records; // reads game.rec
-    bool found = false;
-    for (const recordEntry& e : records.GetTable(2))
-        if (e.nSpecies == species) {
-            found = true;
-            EXPECT_EQ(e.nWeight, pounds * 10);
-            EXPECT_EQ(e.strHolder, "Diver");
-        }
-    EXPECT_TRUE(found) << "species " << species << " of " << pounds << " lbs is not in the single-dive records";
+    ExpectRecord(2, species, pounds, "Diver");
 }
